@@ -1,0 +1,9 @@
+#include "codec/QPCodec.h"
+
+CQPCodec::CQPCodec() : nError(0)
+{
+}
+
+CQPCodec::~CQPCodec()
+{
+}

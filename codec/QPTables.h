@@ -1,0 +1,14 @@
+#ifndef ZOVOZU_CODEC_QP_TABLES_H
+#define ZOVOZU_CODEC_QP_TABLES_H
+
+#include "codec/InvalidMarker.h"
+
+// Value of an upper-case hexadecimal digit, kInvalid for every other byte.
+extern const unsigned char kHexDigitTable[256];
+
+// kQPLiteral for a byte that the encoder passes unchanged, kInvalid for one it
+// escapes.
+extern const unsigned char kQPLiteralTable[256];
+const unsigned char kQPLiteral = 0x41;
+
+#endif

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "support/RunTool.h"
+
+using zovozu_test::RunWithInput;
+using zovozu_test::RunWithInputFile;
+using zovozu_test::ScratchDir;
+using zovozu_test::ToolRun;
+using zovozu_test::WriteFile;
+
+namespace {
+
+const std::string kTool = ZOVOZU_CODEC_TOOL;
+
+struct ToolCase {
+    const char* name;
+    const char* command;
+    std::string input;
+    std::string output;
+    int status;
+};
+
+const ToolCase kToolCases[] = {
+    {"b64_encode", "b64-encode", "abc", "YWJj", 0},
+    {"b64_encode_zero_bytes", "b64-encode", std::string("\0ab", 3), "AGFi", 0},
+    {"b64_decode", "b64-decode", "YWJj\r\n", "abc", 0},
+    {"b64_decode_keeps_zero_bytes", "b64-decode", "AGFi", std::string("\0ab", 3), 0},
+    {"b64_decode_malformed", "b64-decode", "YW*Jj", "abc", 3},
+    {"qp_encode", "qp-encode", "a=b\t", "a=3Db=09", 0},
+    {"qp_encode_stops_at_zero_byte", "qp-encode", std::string("a=\0b", 4), "a=3D", 0},
+    {"qp_decode", "qp-decode", "caf=E9=\r\n!", "caf\xE9!", 0},
+    {"qp_decode_malformed", "qp-decode", "a=3", "a", 3},
+    {"empty_input", "b64-encode", "", "", 0},
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+
+class ToolTest : public testing::TestWithParam<ToolCase> {};
+
+TEST_P(ToolTest, WritesResultAndStatus)
+{
+    const ToolCase& c = GetParam();
+    ToolRun run = RunWithInput({kTool, c.command}, c.input);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.output);
+    EXPECT_EQ(run.err, c.status == 3 ? "zovozu-codec: malformed input\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToolTest, testing::ValuesIn(kToolCases),
+                         [](const testing::TestParamInfo<ToolCase>& info) { return info.param.name; });
+
+TEST(Tool, UsageErrorsGoToStandardError)
+{
+    for (const auto& argv : std::vector<std::vector<std::string>>{
+             {kTool}, {kTool, "b64"}, {kTool, "b64-encode", "extra"}}) {
+        ToolRun run = RunWithInput(argv, "abc");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("usage: zovozu-codec"), std::string::npos) << run.err;
+    }
+}
+
+TEST(Tool, HelpGoesToStandardOutput)
+{
+    ToolRun run = RunWithInput({kTool, "--help"}, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("b64-decode"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Tool, RefusesBase64InputOfTwoToTheTwentyNineBytes)
+{
+    ScratchDir scratch;
+    const std::string input = scratch.File("large");
+    // Sparse: no disk space or reading needed to be refused.
+    ASSERT_EQ(truncate((WriteFile(input, ""), input).c_str(), 1 << 29), 0);
+    ToolRun run = RunWithInputFile({kTool, "b64-encode"}, input, scratch);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("at most 536870911 bytes"), std::string::npos) << run.err;
+}
+
+TEST(Tool, RoundTripsRandomBytes)
+{
+    std::mt19937 rng(3);
+    std::string data(1 << 20, '\0');
+    for (char& b : data)
+        b = (char)(rng() & 0xFF);
+    ToolRun encoded = RunWithInput({kTool, "b64-encode"}, data);
+    ASSERT_EQ(encoded.status, 0);
+    ToolRun decoded = RunWithInput({kTool, "b64-decode"}, encoded.out);
+    EXPECT_EQ(decoded.status, 0);
+    EXPECT_TRUE(decoded.out == data);
+
+    // Quoted-printable output grows in small steps, which allocators that
+    // cannot grow in place (the sanitizers') pay for quadratically.
+    data.resize(1 << 16);
+    std::replace(data.begin(), data.end(), '\0', ' ');
+    ToolRun qp = RunWithInput({kTool, "qp-encode"}, data);
+    ASSERT_EQ(qp.status, 0);
+    ToolRun back = RunWithInput({kTool, "qp-decode"}, qp.out);
+    EXPECT_EQ(back.status, 0);
+    EXPECT_TRUE(back.out == data);
+}
+
+} // namespace
