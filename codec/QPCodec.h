@@ -26,12 +26,16 @@ public:
     int nError;
 
 private:
-    // Called before each write, with `singleByte` nonzero before one byte and
-    // zero before a group of three (an escape or a soft line break). When 3
-    // (or, before a group, 5) or fewer bytes are free behind `length`, raises
-    // `capacity` by 10 and reallocates. Returns the block to write to, or null
-    // when the heap is exhausted; the old block is then still the caller's.
-    static char* GrowOutput(char* output, int length, int& capacity, unsigned char singleByte);
+    // The growth rule, applied before every write: when 3 (before a single
+    // byte) or 5 (before an escape or a soft line break) or fewer bytes are
+    // free behind `length`, the capacity grows by 10.
+    static int GrowCapacity(int length, int capacity, unsigned char singleByte);
+
+    // Brings the output block from `allocated` to the `capacity` that the
+    // rule has reached. Writes are staged a chunk at a time, so one resize
+    // covers the steps of a chunk. Returns the block to write to, or null when
+    // the heap is exhausted; the old block is then still the caller's.
+    static char* GrowOutput(char* output, int allocated, int capacity);
 };
 
 // Longer texts could need more than a 32-bit capacity once escaped.
