@@ -4,6 +4,7 @@
 #include <string>
 
 #include "codec/QPCodec.h"
+#include "codec/QPTables.h"
 #include "support/HeapResult.h"
 
 using zovozu_test::AllocatedAtLeast;
@@ -17,6 +18,31 @@ std::string Times(int n, const std::string& s)
     for (int i = 0; i < n; ++i)
         out += s;
     return out;
+}
+
+// Where the output's capacity ends when it grows by 10 bytes before any write
+// that would leave 3 or fewer bytes free (5 or fewer before a group of three).
+int CapacityByTheRule(const std::string& text)
+{
+    int capacity = (int)text.size() + 10;
+    int length = 0;
+    int column = 0;
+    auto write = [&](int bytes) {
+        if (length >= capacity - (bytes == 1 ? 3 : 5))
+            capacity += 10;
+        length += bytes;
+        column += bytes;
+    };
+    for (unsigned char c : text) {
+        if (c == '\n')
+            column = 0;
+        if (column >= 72) {
+            write(3);
+            column = 0;
+        }
+        write(kQPLiteralTable[c] == kInvalid ? 3 : 1);
+    }
+    return capacity;
 }
 
 struct QPEncodeCase {
@@ -109,6 +135,7 @@ TEST(QPEncode, RandomTextDecodesBackWithShortLines)
                 else
                     ASSERT_LE(i - lineStart, 75u) << "line too long at " << i;
             }
+            EXPECT_TRUE(AllocatedAtLeast(encoded.get(), CapacityByTheRule(text)));
             HeapResult decoded(codec.Decode(out.c_str()));
             ASSERT_TRUE(decoded);
             EXPECT_EQ(std::string(decoded.get()), text) << length << " binary " << binary;

@@ -7,6 +7,9 @@
 #include <random>
 #include <string>
 
+#include "codec/Base64Codec.h"
+#include "codec/QPCodec.h"
+#include "support/HeapResult.h"
 #include "support/RunTool.h"
 
 using zovozu_test::RunWithInput;
@@ -86,6 +89,84 @@ TEST(Tool, RefusesBase64InputOfTwoToTheTwentyNineBytes)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("at most 536870911 bytes"), std::string::npos) << run.err;
+}
+
+// The tool streams its input in blocks of a megabyte; whatever the cuts, the
+// output and the verdict are those of one call over the whole input.
+struct WholeCall {
+    std::string output;
+    int status;
+};
+
+WholeCall OneCall(const std::string& command, const std::string& input)
+{
+    using zovozu_test::HeapResult;
+    if (command == "b64-encode") {
+        CBase64Codec codec;
+        HeapResult text(codec.Encode(input.data(), (int)input.size()));
+        return {text.get(), 0};
+    }
+    if (command == "b64-decode") {
+        CBase64Codec codec;
+        int count = (int)input.size();
+        HeapResult bytes(codec.Decode(input.data(), &count));
+        return {std::string(bytes.get(), count), codec.nError ? 3 : 0};
+    }
+    CQPCodec codec;
+    HeapResult result(command == "qp-encode" ? codec.Encode(input.c_str()) : codec.Decode(input.c_str()));
+    return {result.get(), codec.nError ? 3 : 0};
+}
+
+std::string RandomText(size_t size, const std::string& alphabet, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string text(size, ' ');
+    for (char& c : text)
+        c = alphabet[rng() % alphabet.size()];
+    return text;
+}
+
+TEST(Tool, StreamsLikeOneCallOverTheWholeInput)
+{
+    std::string bytes;
+    for (int i = 1; i < 256; ++i)
+        bytes += (char)i;
+    const std::string binary = RandomText(2500000, bytes, 1);
+    CBase64Codec b64;
+    zovozu_test::HeapResult b64Text(b64.Encode(binary.data(), (int)binary.size()));
+    std::string b64Flawed = b64Text.get();
+    b64Flawed.insert(1500001, "*");
+    CQPCodec qp;
+    zovozu_test::HeapResult qpText(qp.Encode(binary.c_str()));
+    std::string qpFlawed = qpText.get();
+    qpFlawed.insert(1700000, "=zz");
+    std::string qpZeroByte = qpText.get();
+    qpZeroByte.insert(1200000, "=00");
+    const std::string noLineEnds = RandomText(2500000, "abc=!\xE9 ", 2);
+
+    const struct {
+        const char* command;
+        std::string input;
+    } cases[] = {
+        {"b64-encode", binary},
+        {"b64-encode", b64Text.get()},
+        {"b64-decode", b64Text.get()},
+        {"b64-decode", b64Flawed},
+        {"b64-decode", std::string(b64Text.get()).insert(2000000, "=")},
+        {"qp-encode", binary},
+        {"qp-encode", noLineEnds},
+        {"qp-decode", qpText.get()},
+        {"qp-decode", qpFlawed},
+        {"qp-decode", qpZeroByte},
+        {"qp-decode", std::string(1500000, '=')},
+    };
+    for (const auto& c : cases) {
+        const WholeCall expected = OneCall(c.command, c.input);
+        ToolRun run = RunWithInput({kTool, c.command}, c.input);
+        EXPECT_EQ(run.status, expected.status) << c.command;
+        EXPECT_EQ(run.out.size(), expected.output.size()) << c.command;
+        EXPECT_TRUE(run.out == expected.output) << c.command;
+    }
 }
 
 TEST(Tool, RoundTripsRandomBytes)
