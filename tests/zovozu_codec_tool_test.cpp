@@ -136,13 +136,16 @@ TEST(Tool, StreamsLikeOneCallOverTheWholeInput)
     zovozu_test::HeapResult b64Text(b64.Encode(binary.data(), (int)binary.size()));
     std::string b64Flawed = b64Text.get();
     b64Flawed.insert(1500001, "*");
+    // Enough to cross a block: quoted-printable output grows in small steps,
+    // which the sanitizers' allocator pays for quadratically.
+    const std::string binaryQP = binary.substr(0, 1200000);
     CQPCodec qp;
-    zovozu_test::HeapResult qpText(qp.Encode(binary.c_str()));
+    zovozu_test::HeapResult qpText(qp.Encode(binaryQP.c_str()));
     std::string qpFlawed = qpText.get();
-    qpFlawed.insert(1700000, "=zz");
+    qpFlawed.insert(2700000, "=zz");
     std::string qpZeroByte = qpText.get();
-    qpZeroByte.insert(1200000, "=00");
-    const std::string noLineEnds = RandomText(2500000, "abc=!\xE9 ", 2);
+    qpZeroByte.insert(1500000, "=00");
+    const std::string noLineEnds = RandomText(1200000, "abc=!\xE9 ", 2);
 
     const struct {
         const char* command;
@@ -153,7 +156,7 @@ TEST(Tool, StreamsLikeOneCallOverTheWholeInput)
         {"b64-decode", b64Text.get()},
         {"b64-decode", b64Flawed},
         {"b64-decode", std::string(b64Text.get()).insert(2000000, "=")},
-        {"qp-encode", binary},
+        {"qp-encode", binaryQP},
         {"qp-encode", noLineEnds},
         {"qp-decode", qpText.get()},
         {"qp-decode", qpFlawed},
