@@ -41,6 +41,9 @@ const ToolCase kToolCases[] = {
     {"qp_decode", "qp-decode", "caf=E9=\r\n!", "caf\xE9!", 0},
     {"qp_decode_malformed", "qp-decode", "a=3", "a", 3},
     {"empty_input", "b64-encode", "", "", 0},
+    {"header_decode", "header-decode", "Subject: =?iso-8859-1?Q?Caf=E9?= ok\r\n", "Subject: Caf\xE9 ok", 0},
+    {"header_decode_plain_line", "header-decode", "hello\r\n", "hello", 0},
+    {"header_decode_stops_at_zero_byte", "header-decode", std::string("=?utf-8?B?YWJj?=\0x", 18), "abc", 0},
 };
 
 // Names the case in test output instead of dumping its bytes.

@@ -1,5 +1,6 @@
-// zovozu-codec: the library's base64 and quoted-printable codecs over standard
-// input and output, for looking at mail and HTTP text by hand.
+// zovozu-codec: the library's base64 and quoted-printable codecs and its header
+// decoder over standard input and output, for looking at mail and HTTP text by
+// hand.
 //
 // The input streams through in large blocks, each cut where the codec has no
 // state to carry across, so the output is byte for byte what one call over
@@ -18,6 +19,7 @@
 #include "codec/Base64Codec.h"
 #include "codec/Base64Tables.h"
 #include "codec/QPCodec.h"
+#include "header/HeaderDecoder.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ const char kUsage[] =
     "  qp-encode    quoted-printable of the input up to its first zero byte\n"
     "  qp-decode    the bytes of quoted-printable input up to its first zero\n"
     "               byte; the output ends at the first decoded zero byte\n"
+    "  header-decode  the input up to its first zero byte is one header line\n"
+    "               (a final CR LF included); writes it with its first MIME\n"
+    "               encoded-word decoded\n"
     "\n"
     "exit status: 0 done; 3 malformed input (the output is still written);\n"
     "2 usage error, input too large, or a read or write error\n";
@@ -257,6 +262,28 @@ class QPDecode : public Command {
     bool outputEnded = false;
 };
 
+// The whole line at once: an encoded-word may sit anywhere in it.
+class HeaderDecode : public Command {
+    size_t Cut(const char* data, size_t size, bool atEnd) override
+    {
+        const void* zero = std::memchr(data, 0, size);
+        if (zero || atEnd)
+            done = true;
+        if (zero)
+            return (size_t)(static_cast<const char*>(zero) - data);
+        return atEnd ? size : 0;
+    }
+    bool Code(char* data, size_t size) override
+    {
+        char* line = static_cast<char*>(std::malloc(size + 1));
+        if (!line)
+            return false;
+        std::memcpy(line, data, size + 1);
+        HeapBlock decoded(DecodeHeaderWord(line));
+        return Emit(decoded, std::strlen(decoded.get()));
+    }
+};
+
 int Fail(const char* message)
 {
     std::fprintf(stderr, "zovozu-codec: %s\n", message);
@@ -285,6 +312,10 @@ std::unique_ptr<Command> MakeCommand(const char* name, size_t& limit)
     if (std::strcmp(name, "qp-decode") == 0) {
         limit = 0;
         return std::make_unique<QPDecode>();
+    }
+    if (std::strcmp(name, "header-decode") == 0) {
+        limit = 0;
+        return std::make_unique<HeaderDecode>();
     }
     return nullptr;
 }
