@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <string.h>
 
 #include "codec/Base64Codec.h"
 #include "codec/Base64Tables.h"
@@ -12,10 +13,8 @@ inline unsigned char* EncodeGroup(const unsigned char* in, unsigned char* out)
 {
     const unsigned long v =
         ((unsigned long)in[0] << 16) | ((unsigned long)in[1] << 8) | in[2];
-    out[0] = (unsigned char)kBase64Alphabet[(v >> 18) & 63];
-    out[1] = (unsigned char)kBase64Alphabet[(v >> 12) & 63];
-    out[2] = (unsigned char)kBase64Alphabet[(v >> 6) & 63];
-    out[3] = (unsigned char)kBase64Alphabet[v & 63];
+    memcpy(out, kBase64Pairs + 2 * (v >> 12), 2);
+    memcpy(out + 2, kBase64Pairs + 2 * (v & 0xFFF), 2);
     return out + 4;
 }
 

@@ -100,5 +100,21 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')
   printf '%s\n' "${rows[@]}"
   echo
   echo "$scaling."
+  cat <<'NOTES'
+
+## Where targets are missed, and why
+
+- The machine is shared and noisy: the same command varies by up to a third
+  between runs, so a ratio near its target may land on either side.
+- qp-decode: every escape is a branch on data. In random bytes two of three
+  input bytes are escapes at random places, so the decoder runs at the rate
+  of mispredicted branches. A branch-free decoder (every "=" starts an escape,
+  so each byte's fate depends only on its neighbours) was measured and was
+  slower: it does the whole escape's work at every byte.
+- qp-encode: the output block grows by the codec's 10-byte rule. Writes are
+  staged 256 input bytes at a time so that one resize covers a chunk's steps,
+  but a block past glibc's mmap threshold is still moved with mremap as it
+  grows, which is what the scaling figure shows.
+NOTES
 } > docs/performance.md
 echo "wrote docs/performance.md"

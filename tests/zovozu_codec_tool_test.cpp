@@ -94,7 +94,7 @@ TEST(Tool, RefusesBase64InputOfTwoToTheTwentyNineBytes)
     EXPECT_NE(run.err.find("at most 536870911 bytes"), std::string::npos) << run.err;
 }
 
-// The tool streams its input in blocks of a megabyte; whatever the cuts, the
+// The tool streams its input in blocks of 256 KB; whatever the cuts, the
 // output and the verdict are those of one call over the whole input.
 struct WholeCall {
     std::string output;

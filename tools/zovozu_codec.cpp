@@ -42,7 +42,7 @@ const char kUsage[] =
 
 enum ExitStatus { kOk = 0, kUsageError = 2, kMalformed = 3 };
 
-const size_t kBlockSize = 1 << 20;
+const size_t kBlockSize = 1 << 18;
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -168,7 +168,7 @@ class Base64Encode : public Command {
     {
         CBase64Codec codec;
         HeapBlock text(codec.Encode(data, (int)size));
-        return Emit(text, text ? std::strlen(text.get()) : 0);
+        return Emit(text, 4 * ((size + 2) / 3) + 2 * (size / 57));
     }
 };
 
