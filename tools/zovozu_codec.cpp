@@ -147,6 +147,18 @@ public:
     const char* failure = nullptr; // input the codec cannot take
 
 protected:
+    // A text that ends at its first zero byte: whether that byte is among the
+    // `size` read, and if so how long the text is. Nothing after it counts.
+    bool TextEnds(const char* data, size_t size, size_t& length)
+    {
+        const void* zero = std::memchr(data, 0, size);
+        if (!zero)
+            return false;
+        length = (size_t)(static_cast<const char*>(zero) - data);
+        done = true;
+        return true;
+    }
+
     bool Emit(const HeapBlock& result, size_t size)
     {
         if (!result)
@@ -207,11 +219,9 @@ class Base64Decode : public Command {
 class QPEncode : public Command {
     size_t Cut(const char* data, size_t size, bool atEnd) override
     {
-        const void* zero = std::memchr(data, 0, size);
-        if (zero) {
-            done = true;
-            return (size_t)(static_cast<const char*>(zero) - data);
-        }
+        size_t text = 0;
+        if (TextEnds(data, size, text))
+            return text;
         if (atEnd)
             return size;
         const void* lf = memrchr(data, '\n', size);
@@ -237,11 +247,9 @@ class QPEncode : public Command {
 class QPDecode : public Command {
     size_t Cut(const char* data, size_t size, bool atEnd) override
     {
-        const void* zero = std::memchr(data, 0, size);
-        if (zero) {
-            done = true;
-            return (size_t)(static_cast<const char*>(zero) - data);
-        }
+        size_t text = 0;
+        if (TextEnds(data, size, text))
+            return text;
         if (atEnd)
             return size;
         size_t cut = size;
@@ -266,11 +274,10 @@ class QPDecode : public Command {
 class HeaderDecode : public Command {
     size_t Cut(const char* data, size_t size, bool atEnd) override
     {
-        const void* zero = std::memchr(data, 0, size);
-        if (zero || atEnd)
-            done = true;
-        if (zero)
-            return (size_t)(static_cast<const char*>(zero) - data);
+        size_t text = 0;
+        if (TextEnds(data, size, text))
+            return text;
+        done = atEnd;
         return atEnd ? size : 0;
     }
     bool Code(char* data, size_t size) override
