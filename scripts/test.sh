@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds, and runs every test,
-# natively and under AddressSanitizer and UBSan.
+# natively, under AddressSanitizer and UBSan, and the core's tests on 32-bit
+# little-endian ARM under qemu-arm.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh cmake make g++ libgtest-dev libbenchmark-dev
+scripts/install-packages.sh cmake make g++ libgtest-dev googletest libbenchmark-dev \
+  g++-arm-linux-gnueabi qemu-user
 
 jobs=$(nproc)
 
@@ -22,3 +24,7 @@ build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build (address, undefined)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DZOVOZU_SANITIZE=ON -DZOVOZU_BENCHMARKS=OFF
+
+echo "== core on armel under qemu-arm"
+build_and_test build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_BENCHMARKS=OFF
