@@ -136,8 +136,9 @@ class Command {
 public:
     virtual ~Command() = default;
     // The largest prefix of `data` that can be coded on its own, 0 when more
-    // input is needed first. At the end of the input the whole rest counts.
-    virtual size_t Cut(const char* data, size_t size, bool atEnd) = 0;
+    // input is needed first. Not asked at the end of the input, nor once the
+    // text of a command that stops at a zero byte has ended.
+    virtual size_t Cut(const char* data, size_t size) = 0;
     // Codes one piece, zero-terminated at data[size]; false when out of memory.
     virtual bool Code(char* data, size_t size) = 0;
     // Nothing after this can change the output or the verdict.
@@ -145,20 +146,9 @@ public:
     bool malformed = false;
     bool writeFailed = false;
     const char* failure = nullptr; // input the codec cannot take
+    bool endsAtZeroByte = false; // the input's first zero byte ends the text
 
 protected:
-    // A text that ends at its first zero byte: whether that byte is among the
-    // `size` read, and if so how long the text is. Nothing after it counts.
-    bool TextEnds(const char* data, size_t size, size_t& length)
-    {
-        const void* zero = std::memchr(data, 0, size);
-        if (!zero)
-            return false;
-        length = (size_t)(static_cast<const char*>(zero) - data);
-        done = true;
-        return true;
-    }
-
     bool Emit(const HeapBlock& result, size_t size)
     {
         if (!result)
@@ -172,10 +162,7 @@ protected:
 // Lines end after every 57 input bytes, so pieces of whole lines encode alike
 // alone or together.
 class Base64Encode : public Command {
-    size_t Cut(const char*, size_t size, bool atEnd) override
-    {
-        return atEnd ? size : size / 57 * 57;
-    }
+    size_t Cut(const char*, size_t size) override { return size / 57 * 57; }
     bool Code(char* data, size_t size) override
     {
         CBase64Codec codec;
@@ -187,15 +174,13 @@ class Base64Encode : public Command {
 // A piece may end where it has used a whole number of groups; the first "="
 // ends the data.
 class Base64Decode : public Command {
-    size_t Cut(const char* data, size_t size, bool atEnd) override
+    size_t Cut(const char* data, size_t size) override
     {
         const void* pad = std::memchr(data, '=', size);
         if (pad) {
             done = true;
             return (size_t)(static_cast<const char*>(pad) - data) + 1;
         }
-        if (atEnd)
-            return size;
         size_t digits = 0;
         for (size_t i = 0; i < size; ++i)
             digits += kBase64DecodeTable[(unsigned char)data[i]] != kInvalid;
@@ -217,13 +202,12 @@ class Base64Decode : public Command {
 // The text ends at the first zero byte. A piece may end in front of an LF,
 // which starts a new line either way.
 class QPEncode : public Command {
-    size_t Cut(const char* data, size_t size, bool atEnd) override
+public:
+    QPEncode() { endsAtZeroByte = true; }
+
+private:
+    size_t Cut(const char* data, size_t size) override
     {
-        size_t text = 0;
-        if (TextEnds(data, size, text))
-            return text;
-        if (atEnd)
-            return size;
         const void* lf = memrchr(data, '\n', size);
         return lf ? (size_t)(static_cast<const char*>(lf) - data) : 0;
     }
@@ -245,13 +229,12 @@ class QPEncode : public Command {
 // decoded zero byte, which only "=00" makes; what follows still counts for
 // the verdict.
 class QPDecode : public Command {
-    size_t Cut(const char* data, size_t size, bool atEnd) override
+public:
+    QPDecode() { endsAtZeroByte = true; }
+
+private:
+    size_t Cut(const char* data, size_t size) override
     {
-        size_t text = 0;
-        if (TextEnds(data, size, text))
-            return text;
-        if (atEnd)
-            return size;
         size_t cut = size;
         while (cut > 0 && (data[cut - 1] == '=' || (cut >= 2 && data[cut - 2] == '=')))
             --cut;
@@ -272,14 +255,11 @@ class QPDecode : public Command {
 
 // The whole line at once: an encoded-word may sit anywhere in it.
 class HeaderDecode : public Command {
-    size_t Cut(const char* data, size_t size, bool atEnd) override
-    {
-        size_t text = 0;
-        if (TextEnds(data, size, text))
-            return text;
-        done = atEnd;
-        return atEnd ? size : 0;
-    }
+public:
+    HeaderDecode() { endsAtZeroByte = true; }
+
+private:
+    size_t Cut(const char*, size_t) override { return 0; }
     bool Code(char* data, size_t size) override
     {
         char* line = static_cast<char*>(std::malloc(size + 1));
@@ -346,10 +326,17 @@ int Run(const char* name)
             return Fail(errno ? std::strerror(errno) : "out of memory");
         if (limit && input.total() > limit)
             return TooLarge(name, limit);
-        size_t piece = command->Cut(input.data(), input.size(), input.eof());
-        if (piece == 0 && !input.eof() && !command->done)
-            continue; // nowhere to cut yet: read on, into a larger buffer
         char* data = input.data();
+        const void* zero = command->endsAtZeroByte ? std::memchr(data, 0, input.size()) : nullptr;
+        size_t piece = input.size();
+        if (zero) {
+            piece = (size_t)(static_cast<const char*>(zero) - data);
+            command->done = true;
+        } else if (!input.eof()) {
+            piece = command->Cut(data, input.size());
+            if (piece == 0 && !command->done)
+                continue; // nowhere to cut yet: read on, into a larger buffer
+        }
         const char kept = data[piece];
         data[piece] = 0;
         if (!command->Code(data, piece))
