@@ -1,0 +1,163 @@
+// Files over POSIX descriptors. Share mode 0 is an exclusive advisory lock,
+// taken before anything is truncated, so a second creation while the first
+// holder keeps the file open fails and leaves the file as it was.
+
+#include "HandleTable.h"
+#include "TestSeam.h"
+#include "WideStrings.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace zovozu_platform;
+
+namespace {
+
+class File : public HandleObject {
+public:
+    explicit File(int descriptor) : fd(descriptor) {}
+    ~File() override { close(fd); }
+    const int fd;
+};
+
+DWORD ErrorFor(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case EWOULDBLOCK:
+        return ERROR_SHARING_VIOLATION;
+    case ENAMETOOLONG:
+    case ENOTDIR:
+        return ERROR_INVALID_NAME;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
+}
+
+HANDLE Fail(DWORD error)
+{
+    SetLastError(error);
+    return INVALID_HANDLE_VALUE;
+}
+
+} // namespace
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD, HANDLE)
+{
+    std::string utf8;
+    if (path == nullptr || path[0] == 0 || !WideToUtf8(path, WideLength(path), utf8) ||
+        utf8.find('\0') != std::string::npos)
+        return Fail(ERROR_INVALID_NAME);
+    const bool reads = (access & GENERIC_READ) != 0;
+    const bool writes = (access & GENERIC_WRITE) != 0;
+    if (!reads && !writes)
+        return Fail(ERROR_INVALID_PARAMETER);
+    int flags = O_CLOEXEC | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
+    bool truncate = false;
+    switch (disposition) {
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT;
+        truncate = true;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        truncate = true;
+        break;
+    default:
+        return Fail(ERROR_INVALID_PARAMETER);
+    }
+    if (truncate && !writes)
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (SeamFails("CreateFileW"))
+        return Fail(ERROR_ACCESS_DENIED);
+
+    // O_NONBLOCK: a FIFO must not hang the open; regular files ignore it.
+    const int fd = open(utf8.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        const bool mustExist = disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING;
+        return Fail(errno == ENOENT && mustExist ? ERROR_FILE_NOT_FOUND : ErrorFor(errno));
+    }
+    DWORD error = ERROR_SUCCESS;
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+        error = ErrorFor(errno);
+    else if (!S_ISREG(info.st_mode))
+        error = ERROR_ACCESS_DENIED;
+    else if (flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+        error = ErrorFor(errno);
+    else if (truncate && ftruncate(fd, 0) != 0)
+        error = ErrorFor(errno);
+    if (error != ERROR_SUCCESS) {
+        close(fd);
+        return Fail(error);
+    }
+    return HandleTable::Add(std::make_shared<File>(fd));
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    if (written != nullptr)
+        *written = 0;
+    const std::shared_ptr<File> target = HandleTable::Find<File>(file);
+    if (target == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (SeamFails("WriteFile")) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    const char* bytes = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < count) {
+        const ssize_t n = write(target->fd, bytes + done, count - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            SetLastError(n < 0 ? ErrorFor(errno) : ERROR_WRITE_FAULT);
+            if (written != nullptr)
+                *written = done;
+            return FALSE;
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (written != nullptr)
+        *written = done;
+    return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle)
+{
+    if (HandleTable::Find<File>(handle) == nullptr || HandleTable::Remove(handle).empty()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}

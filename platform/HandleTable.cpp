@@ -1,0 +1,88 @@
+#include "HandleTable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace zovozu_platform {
+
+namespace {
+
+struct Entry {
+    std::shared_ptr<HandleObject> object;
+    uintptr_t parent = 0;
+    std::vector<uintptr_t> children;
+};
+
+std::mutex tableLock;
+std::unordered_map<uintptr_t, Entry>& Entries()
+{
+    static auto* entries = new std::unordered_map<uintptr_t, Entry>(); // lives as long as the process
+    return *entries;
+}
+// Starts well away from 0 and from INVALID_HANDLE_VALUE.
+uintptr_t nextHandle = 0x10000;
+
+void CollectInnermostFirst(uintptr_t key, std::vector<uintptr_t>& order)
+{
+    auto found = Entries().find(key);
+    if (found == Entries().end())
+        return;
+    for (uintptr_t child : found->second.children)
+        CollectInnermostFirst(child, order);
+    order.push_back(key);
+}
+
+} // namespace
+
+void* HandleTable::Add(std::shared_ptr<HandleObject> object, void* parent)
+{
+    std::lock_guard<std::mutex> hold(tableLock);
+    const uintptr_t key = nextHandle;
+    nextHandle += 4;
+    if (nextHandle < 0x10000) // wrapped (32-bit only, after a billion handles)
+        nextHandle = 0x10000;
+    Entry entry;
+    entry.object = std::move(object);
+    const uintptr_t parentKey = reinterpret_cast<uintptr_t>(parent);
+    auto parentEntry = Entries().find(parentKey);
+    if (parentEntry != Entries().end()) {
+        entry.parent = parentKey;
+        parentEntry->second.children.push_back(key);
+    }
+    Entries().emplace(key, std::move(entry));
+    return reinterpret_cast<void*>(key);
+}
+
+std::shared_ptr<HandleObject> HandleTable::FindObject(void* handle)
+{
+    std::lock_guard<std::mutex> hold(tableLock);
+    auto found = Entries().find(reinterpret_cast<uintptr_t>(handle));
+    return found == Entries().end() ? nullptr : found->second.object;
+}
+
+std::vector<std::shared_ptr<HandleObject>> HandleTable::Remove(void* handle)
+{
+    std::vector<std::shared_ptr<HandleObject>> released;
+    std::lock_guard<std::mutex> hold(tableLock);
+    const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
+    auto found = Entries().find(key);
+    if (found == Entries().end())
+        return released;
+    auto parent = Entries().find(found->second.parent);
+    if (parent != Entries().end()) {
+        auto& siblings = parent->second.children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), key), siblings.end());
+    }
+    std::vector<uintptr_t> order;
+    CollectInnermostFirst(key, order);
+    for (uintptr_t k : order) {
+        auto entry = Entries().find(k);
+        released.push_back(std::move(entry->second.object));
+        Entries().erase(entry);
+    }
+    return released;
+}
+
+} // namespace zovozu_platform

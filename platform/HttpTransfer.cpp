@@ -1,0 +1,335 @@
+#include "HttpTransfer.h"
+
+#include "TestSeam.h"
+
+#include <wininet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace zovozu_platform {
+
+namespace {
+
+std::string UrlHost(const std::string& host)
+{
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+std::string HostPort(const Endpoint& endpoint)
+{
+    return UrlHost(endpoint.host) + ":" + std::to_string(endpoint.port);
+}
+
+DWORD ErrorForResult(CURLcode result)
+{
+    switch (result) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    case CURLE_COULDNT_CONNECT:
+        return ERROR_INTERNET_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+        return ERROR_INTERNET_TIMEOUT;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return ERROR_INTERNET_CONNECTION_RESET;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+        return ERROR_INTERNET_CONNECTION_ABORTED;
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return ERROR_HTTP_INVALID_SERVER_RESPONSE;
+    case CURLE_OUT_OF_MEMORY:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_INTERNET_INTERNAL_ERROR;
+    }
+}
+
+} // namespace
+
+HttpTransfer::~HttpTransfer()
+{
+    if (multi_ != nullptr && easy_ != nullptr)
+        curl_multi_remove_handle(multi_, easy_);
+    if (easy_ != nullptr)
+        curl_easy_cleanup(easy_);
+    if (multi_ != nullptr)
+        curl_multi_cleanup(multi_);
+    curl_slist_free_all(headerList_);
+    curl_slist_free_all(connectTo_);
+    curl_slist_free_all(resolve_);
+}
+
+DWORD HttpTransfer::Fail(DWORD error)
+{
+    stage_ = Stage::Failed;
+    failure_ = error;
+    return error;
+}
+
+DWORD HttpTransfer::FinishedError() const
+{
+    // A transfer that ended well but too early: the server closed the
+    // exchange before this step could happen.
+    return result_ == CURLE_OK ? ERROR_INTERNET_CONNECTION_ABORTED : ErrorForResult(result_);
+}
+
+bool HttpTransfer::Configure(const RequestHead& head, uint64_t bodyLength)
+{
+    easy_ = curl_easy_init();
+    multi_ = curl_multi_init();
+    if (easy_ == nullptr || multi_ == nullptr)
+        return false;
+
+    // libcurl writes an Accept and a Content-Type of its own unless told
+    // otherwise (a header without value removes it), and asks for
+    // 100-continue on larger bodies.
+    bool hasContentType = false;
+    std::vector<std::string> items;
+    items.push_back(head.accept.empty() ? "Accept:" : "Accept: " + head.accept);
+    for (const std::string& line : head.headers) {
+        const std::string name = line.substr(0, line.find(':'));
+        hasContentType = hasContentType || strcasecmp(name.c_str(), "Content-Type") == 0;
+        // An added header with an empty value must still go out: ';' says so.
+        const bool emptyValue = line.find_first_not_of(" \t", name.size() + 1) == std::string::npos;
+        items.push_back(emptyValue ? name + ";" : line);
+    }
+    items.push_back("Expect:");
+    if (!hasContentType)
+        items.push_back("Content-Type:");
+    for (const std::string& item : items) {
+        curl_slist* grown = curl_slist_append(headerList_, item.c_str());
+        if (grown == nullptr)
+            return false;
+        headerList_ = grown;
+    }
+    if (head.requested.host != head.target.host || head.requested.port != head.target.port) {
+        connectTo_ = curl_slist_append(nullptr, (HostPort(head.requested) + ":" + HostPort(head.target)).c_str());
+        if (connectTo_ == nullptr)
+            return false;
+    }
+    if (!head.targetAddresses.empty()) {
+        resolve_ = curl_slist_append(nullptr, (HostPort(head.target) + ":" + head.targetAddresses).c_str());
+        if (resolve_ == nullptr)
+            return false;
+    }
+    url_ = "http://" + HostPort(head.requested) + "/";
+
+    bool ok = curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, head.object.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_PROXY, "") == CURLE_OK; // direct, whatever the environment says
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION,
+                                head.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1) == CURLE_OK;
+    if (!head.agent.empty())
+        ok = ok && curl_easy_setopt(easy_, CURLOPT_USERAGENT, head.agent.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_) == CURLE_OK;
+    if (connectTo_ != nullptr)
+        ok = ok && curl_easy_setopt(easy_, CURLOPT_CONNECT_TO, connectTo_) == CURLE_OK;
+    if (resolve_ != nullptr)
+        ok = ok && curl_easy_setopt(easy_, CURLOPT_RESOLVE, resolve_) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs()) == CURLE_OK;
+
+    if (head.verb == "GET" && bodyLength == 0) {
+        ok = ok && curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+    } else if (head.verb == "HEAD" && bodyLength == 0) {
+        ok = ok && curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L) == CURLE_OK;
+    } else {
+        ok = ok && curl_easy_setopt(easy_, CURLOPT_POST, 1L) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
+                                    static_cast<curl_off_t>(bodyLength)) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &HttpTransfer::OnUploadWanted) == CURLE_OK;
+        ok = ok && curl_easy_setopt(easy_, CURLOPT_READDATA, this) == CURLE_OK;
+        if (head.verb != "POST")
+            ok = ok && curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, head.verb.c_str()) == CURLE_OK;
+    }
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnReplyBytes) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnReplyHeader) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK;
+    return ok && curl_multi_add_handle(multi_, easy_) == CURLM_OK;
+}
+
+template <class Goal>
+bool HttpTransfer::Drive(Goal reached, bool idleClock)
+{
+    Touch();
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi_, &running) != CURLM_OK)
+            return false;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                finished_ = true;
+                result_ = message->data.result;
+            }
+        }
+        if (reached() || finished_)
+            return true;
+        long waitMs = 1000;
+        if (idleClock) {
+            const long idleMs = IdleTimeoutMs();
+            const long quietMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now() - lastProgress_)
+                                                       .count());
+            if (quietMs >= idleMs)
+                return false;
+            waitMs = std::min(waitMs, idleMs - quietMs);
+        }
+        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), nullptr);
+    }
+}
+
+DWORD HttpTransfer::Start(const RequestHead& head, uint64_t bodyLength)
+{
+    if (stage_ != Stage::Idle)
+        return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+    bodyTotal_ = bodyLength;
+    if (!Configure(head, bodyLength))
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    // Until the connection stands, libcurl's connect timeout governs.
+    if (!Drive([this] { return connected_; }, false))
+        return Fail(ERROR_INTERNET_INTERNAL_ERROR);
+    if (finished_ && (!connected_ || result_ != CURLE_OK))
+        return Fail(FinishedError());
+    stage_ = Stage::SendingBody;
+    return ERROR_SUCCESS;
+}
+
+DWORD HttpTransfer::Write(const void* data, size_t size, size_t& written)
+{
+    written = 0;
+    if (stage_ != Stage::SendingBody)
+        return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+    if (size > bodyTotal_ - bodySent_)
+        return ERROR_INVALID_PARAMETER; // beyond the announced length: nothing is sent
+    if (size == 0)
+        return ERROR_SUCCESS;
+    pending_ = static_cast<const unsigned char*>(data);
+    pendingSize_ = size;
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    const bool drove = Drive([this] { return pendingSize_ == 0; }, true);
+    written = size - pendingSize_;
+    const bool taken = pendingSize_ == 0;
+    pending_ = nullptr; // the caller's bytes are never touched after the call
+    pendingSize_ = 0;
+    if (!drove)
+        return Fail(ERROR_INTERNET_TIMEOUT);
+    if (!taken || (finished_ && result_ != CURLE_OK))
+        return Fail(FinishedError());
+    return ERROR_SUCCESS;
+}
+
+DWORD HttpTransfer::End()
+{
+    if (stage_ != Stage::SendingBody)
+        return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+    if (bodySent_ < bodyTotal_)
+        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE); // the body is short of what was announced
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    if (!Drive([this] { return replyHeadComplete_; }, true))
+        return Fail(ERROR_INTERNET_TIMEOUT);
+    if (!replyHeadComplete_)
+        return Fail(FinishedError());
+    stage_ = Stage::ReplyExpected;
+    return ERROR_SUCCESS;
+}
+
+DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& got)
+{
+    got = 0;
+    if (stage_ != Stage::ReplyExpected)
+        return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+    if (size == 0)
+        return ERROR_SUCCESS;
+    if (overflowAt_ < overflow_.size()) {
+        got = std::min(size, overflow_.size() - overflowAt_);
+        std::memcpy(buffer, overflow_.data() + overflowAt_, got);
+        overflowAt_ += got;
+        return ERROR_SUCCESS;
+    }
+    if (finished_)
+        return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
+    destination_ = static_cast<unsigned char*>(buffer);
+    destinationRoom_ = size;
+    destinationFilled_ = 0;
+    curl_easy_pause(easy_, CURLPAUSE_CONT);
+    const bool drove = Drive([this] { return destinationFilled_ > 0; }, true);
+    got = destinationFilled_;
+    destination_ = nullptr;
+    destinationRoom_ = 0;
+    destinationFilled_ = 0;
+    if (got > 0)
+        return ERROR_SUCCESS; // a failure after these bytes shows on the next read
+    if (!drove)
+        return Fail(ERROR_INTERNET_TIMEOUT);
+    return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
+}
+
+size_t HttpTransfer::OnUploadWanted(char* buffer, size_t size, size_t count, void* self)
+{
+    HttpTransfer& transfer = *static_cast<HttpTransfer*>(self);
+    if (transfer.pendingSize_ == 0)
+        return CURL_READFUNC_PAUSE;
+    const size_t n = std::min(size * count, transfer.pendingSize_);
+    std::memcpy(buffer, transfer.pending_, n);
+    transfer.pending_ += n;
+    transfer.pendingSize_ -= n;
+    transfer.bodySent_ += n;
+    transfer.Touch();
+    return n;
+}
+
+size_t HttpTransfer::OnReplyBytes(char* data, size_t size, size_t count, void* self)
+{
+    HttpTransfer& transfer = *static_cast<HttpTransfer*>(self);
+    const size_t n = size * count;
+    if (n == 0)
+        return 0;
+    const size_t room = transfer.destinationRoom_ - transfer.destinationFilled_;
+    if (room == 0 || transfer.overflowAt_ < transfer.overflow_.size())
+        return CURL_WRITEFUNC_PAUSE; // libcurl keeps the bytes and offers them again
+    const size_t direct = std::min(n, room);
+    std::memcpy(transfer.destination_ + transfer.destinationFilled_, data, direct);
+    transfer.destinationFilled_ += direct;
+    transfer.overflow_.assign(data + direct, n - direct);
+    transfer.overflowAt_ = 0;
+    transfer.Touch();
+    return n;
+}
+
+size_t HttpTransfer::OnReplyHeader(char* data, size_t size, size_t count, void* self)
+{
+    HttpTransfer& transfer = *static_cast<HttpTransfer*>(self);
+    const size_t n = size * count;
+    if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+        const char* at = static_cast<const char*>(std::memchr(data, ' ', n));
+        long status = 0;
+        if (at != nullptr) {
+            while (++at < data + n && *at >= '0' && *at <= '9' && status < 1000)
+                status = status * 10 + (*at - '0');
+        }
+        transfer.replyStatus_ = status;
+    } else if ((n == 2 && data[0] == '\r' && data[1] == '\n') || (n == 1 && data[0] == '\n')) {
+        // An interim (1xx) head is followed by the real one.
+        if (transfer.replyStatus_ >= 200)
+            transfer.replyHeadComplete_ = true;
+    }
+    transfer.Touch();
+    return n;
+}
+
+int HttpTransfer::OnConnected(void* self, char*, char*, int, int)
+{
+    static_cast<HttpTransfer*>(self)->connected_ = true;
+    return CURL_PREREQFUNC_OK;
+}
+
+} // namespace zovozu_platform

@@ -1,0 +1,103 @@
+#ifndef ZOVOZU_PLATFORM_HTTP_TRANSFER_H
+#define ZOVOZU_PLATFORM_HTTP_TRANSFER_H
+
+#include "Routing.h"
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+namespace zovozu_platform {
+
+// Everything the request head is made of.
+struct RequestHead {
+    std::string agent;
+    Endpoint requested;          // named in the URL and the Host header
+    Endpoint target;             // where the connection really goes
+    std::string targetAddresses; // numeric, comma separated; empty for a numeric target
+    std::string verb;
+    std::string object;
+    bool http10 = false;
+    std::string accept;               // the accept types, joined; empty: no Accept header
+    std::vector<std::string> headers; // after Accept, in the order they go out
+};
+
+// One HTTP exchange over libcurl's multi interface. Every step drives the
+// transfer only until its own goal is reached; in between, the transfer is
+// paused in both directions, so nothing moves and nothing piles up while the
+// caller is busy elsewhere. Each step answers ERROR_SUCCESS or the error
+// code to report; after a failure every later step fails the same way.
+class HttpTransfer {
+public:
+    HttpTransfer() = default;
+    ~HttpTransfer();
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    bool Started() const { return stage_ != Stage::Idle; }
+
+    // Connects and sends the head announcing `bodyLength` bytes of body.
+    DWORD Start(const RequestHead& head, uint64_t bodyLength);
+    DWORD Write(const void* data, size_t size, size_t& written);
+    // Checks the body is complete and waits for the reply's head.
+    DWORD End();
+    // At least one byte of the reply body, or 0 at its end.
+    DWORD Read(void* buffer, size_t size, size_t& got);
+
+private:
+    enum class Stage { Idle, SendingBody, ReplyExpected, Failed };
+
+    static size_t OnUploadWanted(char* buffer, size_t size, size_t count, void* self);
+    static size_t OnReplyBytes(char* data, size_t size, size_t count, void* self);
+    static size_t OnReplyHeader(char* data, size_t size, size_t count, void* self);
+    static int OnConnected(void* self, char*, char*, int, int);
+
+    bool Configure(const RequestHead& head, uint64_t bodyLength);
+    // Runs the transfer until `reached` holds or it finished; false on a
+    // stall (no progress for the idle timeout, when `idleClock`).
+    template <class Goal>
+    bool Drive(Goal reached, bool idleClock);
+    DWORD Fail(DWORD error);
+    DWORD FinishedError() const;
+    void Touch() { lastProgress_ = std::chrono::steady_clock::now(); }
+
+    CURL* easy_ = nullptr;
+    CURLM* multi_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    curl_slist* connectTo_ = nullptr;
+    curl_slist* resolve_ = nullptr;
+    std::string url_;
+
+    Stage stage_ = Stage::Idle;
+    DWORD failure_ = ERROR_SUCCESS;
+    bool connected_ = false;
+    bool finished_ = false;
+    CURLcode result_ = CURLE_OK;
+    std::chrono::steady_clock::time_point lastProgress_;
+
+    // Body: the caller's bytes on loan for the length of one Write.
+    const unsigned char* pending_ = nullptr;
+    size_t pendingSize_ = 0;
+    uint64_t bodyTotal_ = 0;
+    uint64_t bodySent_ = 0;
+
+    // Reply: the caller's buffer on loan for the length of one Read, and
+    // what one delivery from libcurl brought beyond it (at most one
+    // delivery, a few KB).
+    long replyStatus_ = 0;
+    bool replyHeadComplete_ = false;
+    unsigned char* destination_ = nullptr;
+    size_t destinationRoom_ = 0;
+    size_t destinationFilled_ = 0;
+    std::string overflow_;
+    size_t overflowAt_ = 0;
+};
+
+} // namespace zovozu_platform
+
+#endif

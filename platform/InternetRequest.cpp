@@ -1,0 +1,105 @@
+// The steps of one request: headers, head, body, end, reply.
+
+#include "HeaderText.h"
+#include "InternetHandles.h"
+#include "TestSeam.h"
+#include "WideStrings.h"
+
+#include <wininet.h>
+
+using namespace zovozu_platform;
+
+namespace {
+
+BOOL Fail(DWORD error)
+{
+    SetLastError(error);
+    return FALSE;
+}
+
+BOOL Report(DWORD error)
+{
+    return error == ERROR_SUCCESS ? TRUE : Fail(error);
+}
+
+} // namespace
+
+BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLength, DWORD modifiers)
+{
+    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    if (target == nullptr)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (headers == nullptr || (modifiers != 0 && modifiers != HTTP_ADDREQ_FLAG_ADD))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> hold(target->busy);
+    if (target->transfer.Started())
+        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    const size_t length = headersLength == static_cast<DWORD>(-1) ? WideLength(headers) : headersLength;
+    if (SeamFails("HttpAddRequestHeadersW"))
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    if (!ParseHeaderText(headers, length, target->head.headers))
+        return Fail(ERROR_HTTP_INVALID_HEADER);
+    return TRUE;
+}
+
+BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
+{
+    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    if (target == nullptr)
+        return Fail(ERROR_INVALID_HANDLE);
+    // The record only announces the body's length; headers and body data
+    // travel by their own calls.
+    if (buffersIn != nullptr &&
+        (buffersIn->dwStructSize != sizeof(INTERNET_BUFFERSW) || buffersIn->Next != nullptr ||
+         buffersIn->lpcszHeader != nullptr || buffersIn->lpvBuffer != nullptr))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> hold(target->busy);
+    if (SeamFails("HttpSendRequestExW"))
+        return Fail(ERROR_INTERNET_CANNOT_CONNECT);
+    return Report(target->transfer.Start(target->head, buffersIn != nullptr ? buffersIn->dwBufferTotal : 0));
+}
+
+BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten)
+{
+    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    if (target == nullptr)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (bytesWritten == nullptr || (buffer == nullptr && bytesToWrite > 0))
+        return Fail(ERROR_INVALID_PARAMETER);
+    *bytesWritten = 0;
+    std::lock_guard<std::mutex> hold(target->busy);
+    if (SeamFails("InternetWriteFile"))
+        return Fail(ERROR_INTERNET_CONNECTION_RESET);
+    size_t written = 0;
+    const DWORD error = target->transfer.Write(buffer, bytesToWrite, written);
+    *bytesWritten = static_cast<DWORD>(written);
+    return Report(error);
+}
+
+BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
+{
+    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    if (target == nullptr)
+        return Fail(ERROR_INVALID_HANDLE);
+    std::lock_guard<std::mutex> hold(target->busy);
+    if (SeamFails("HttpEndRequestW"))
+        return Fail(ERROR_INTERNET_CONNECTION_RESET);
+    return Report(target->transfer.End());
+}
+
+BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
+{
+    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    if (target == nullptr)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (bytesRead == nullptr || (buffer == nullptr && bytesToRead > 0))
+        return Fail(ERROR_INVALID_PARAMETER);
+    *bytesRead = 0;
+    std::lock_guard<std::mutex> hold(target->busy);
+    if (SeamFails("InternetReadFile"))
+        return Fail(ERROR_INTERNET_CONNECTION_RESET);
+    size_t got = 0;
+    const DWORD error = target->transfer.Read(buffer, bytesToRead, got);
+    *bytesRead = static_cast<DWORD>(got);
+    return Report(error);
+}

@@ -1,0 +1,192 @@
+// Sessions, connections and requests: the handles and what each keeps.
+
+#include "HeaderText.h"
+#include "InternetHandles.h"
+#include "TestSeam.h"
+#include "WideStrings.h"
+
+#include <wininet.h>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <strings.h>
+#include <sys/socket.h>
+
+using namespace zovozu_platform;
+
+namespace {
+
+HINTERNET Fail(DWORD error)
+{
+    SetLastError(error);
+    return nullptr;
+}
+
+bool IsPrintable(const std::string& text)
+{
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E)
+            return false;
+    }
+    return true;
+}
+
+bool IsNumericAddress(const std::string& host)
+{
+    unsigned char address[16];
+    return inet_pton(AF_INET, host.c_str(), address) == 1 || inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+bool IsHostName(const std::string& host)
+{
+    if (host.empty() || host.size() > 253)
+        return false;
+    for (char c : host) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+              c == '.' || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+// The reserved domain that never resolves: answered without asking DNS.
+bool IsUnderInvalidDomain(std::string host)
+{
+    if (!host.empty() && host.back() == '.')
+        host.pop_back();
+    const std::string suffix = ".invalid";
+    return strcasecmp(host.c_str(), "invalid") == 0 ||
+           (host.size() > suffix.size() &&
+            strcasecmp(host.c_str() + host.size() - suffix.size(), suffix.c_str()) == 0);
+}
+
+// The numeric addresses of `host`, comma separated, as libcurl's resolve
+// list takes them; false when the name is unknown.
+bool Resolve(const std::string& host, std::string& addresses)
+{
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return false;
+    addresses.clear();
+    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
+            continue;
+        const std::string address = a->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : text;
+        if (addresses.find(address) != std::string::npos)
+            continue;
+        addresses += (addresses.empty() ? "" : ",") + address;
+    }
+    freeaddrinfo(found);
+    return !addresses.empty();
+}
+
+void InitialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_NOTHING); });
+}
+
+} // namespace
+
+HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD flags)
+{
+    // Direct access only (the preconfigured type means the same here), and
+    // synchronous operation only.
+    const bool direct = accessType == INTERNET_OPEN_TYPE_DIRECT || accessType == 0;
+    if (!direct || flags != 0 || (proxy != nullptr && proxy[0] != 0) ||
+        (proxyBypass != nullptr && proxyBypass[0] != 0))
+        return Fail(ERROR_INVALID_PARAMETER);
+    auto session = std::make_shared<InternetSession>();
+    if (agent != nullptr &&
+        (!WideToAscii(agent, WideLength(agent), session->agent) || !IsPrintable(session->agent)))
+        return Fail(ERROR_INVALID_PARAMETER);
+    if (SeamFails("InternetOpenW"))
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    InitialiseCurlOnce();
+    return HandleTable::Add(std::move(session));
+}
+
+HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT serverPort, LPCWSTR userName,
+                           LPCWSTR password, DWORD service, DWORD, DWORD_PTR)
+{
+    const std::shared_ptr<InternetSession> parent = HandleTable::Find<InternetSession>(session);
+    if (parent == nullptr)
+        return Fail(ERROR_INVALID_HANDLE);
+    if (service != INTERNET_SERVICE_HTTP || serverName == nullptr || (userName != nullptr && userName[0] != 0) ||
+        (password != nullptr && password[0] != 0))
+        return Fail(ERROR_INVALID_PARAMETER);
+    auto connection = std::make_shared<InternetConnection>();
+    connection->agent = parent->agent;
+    connection->requested.port = serverPort == 0 ? INTERNET_DEFAULT_HTTP_PORT : serverPort;
+    if (!WideToAscii(serverName, WideLength(serverName), connection->requested.host) ||
+        !(IsHostName(connection->requested.host) || IsNumericAddress(connection->requested.host)))
+        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+    if (SeamFails("InternetConnectW"))
+        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+    connection->target = RouteFor(connection->requested);
+    const std::string& target = connection->target.host;
+    if (!IsNumericAddress(target) && (IsUnderInvalidDomain(target) || !Resolve(target, connection->targetAddresses)))
+        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+    return HandleTable::Add(std::move(connection), session);
+}
+
+HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version,
+                           LPCWSTR, LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR)
+{
+    const std::shared_ptr<InternetConnection> parent = HandleTable::Find<InternetConnection>(connection);
+    if (parent == nullptr)
+        return Fail(ERROR_INVALID_HANDLE);
+    auto request = std::make_shared<HttpRequestObject>();
+    RequestHead& head = request->head;
+    head.agent = parent->agent;
+    head.requested = parent->requested;
+    head.target = parent->target;
+    head.targetAddresses = parent->targetAddresses;
+
+    // A null verb is a GET, as on the device.
+    head.verb = "GET";
+    if (verb != nullptr && (!WideToAscii(verb, WideLength(verb), head.verb) || !IsToken(head.verb)))
+        return Fail(ERROR_INVALID_PARAMETER);
+    std::string object = "/";
+    if (objectName != nullptr &&
+        (!WideToAscii(objectName, WideLength(objectName), object) || object.empty() ||
+         object.find_first_of(" ") != std::string::npos || !IsPrintable(object)))
+        return Fail(ERROR_INTERNET_INVALID_URL);
+    head.object = object[0] == '/' ? object : "/" + object;
+
+    std::string versionText;
+    if (version != nullptr && version[0] != 0 &&
+        (!WideToAscii(version, WideLength(version), versionText) ||
+         (versionText != "HTTP/1.1" && versionText != "HTTP/1.0")))
+        return Fail(ERROR_INVALID_PARAMETER);
+    head.http10 = versionText == "HTTP/1.0";
+
+    std::string accept;
+    for (LPCWSTR* type = acceptTypes; type != nullptr && *type != nullptr; ++type) {
+        std::string text;
+        if (!WideToAscii(*type, WideLength(*type), text) || !IsPrintable(text) || text.empty())
+            return Fail(ERROR_INVALID_PARAMETER);
+        accept += (accept.empty() ? "" : ", ") + text;
+    }
+    head.accept = accept;
+    if (flags & INTERNET_FLAG_PRAGMA_NOCACHE)
+        head.headers.push_back("Pragma: no-cache");
+    if (flags & INTERNET_FLAG_RELOAD)
+        head.headers.push_back("Cache-Control: no-cache");
+    if (SeamFails("HttpOpenRequestW"))
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    return HandleTable::Add(std::move(request), connection);
+}
+
+BOOL InternetCloseHandle(HINTERNET handle)
+{
+    if (HandleTable::Find<InternetObject>(handle) == nullptr || HandleTable::Remove(handle).empty()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,25 @@
+#ifndef ZOVOZU_PLATFORM_CONTROL_H
+#define ZOVOZU_PLATFORM_CONTROL_H
+
+// Controls of the stand-in platform for hosts and tests. They are no part of
+// the device's interface, and the library itself never calls them.
+
+#include <windows.h>
+
+// Routing, with curl's --connect-to syntax "HOST1:PORT1:HOST2:PORT2": a
+// connection to HOST1:PORT1 goes to HOST2:PORT2 instead, while the request
+// still names HOST1. An empty HOST1 or PORT1 matches any; an empty HOST2 or
+// PORT2 keeps the original. A host may be an IPv6 address in brackets. The
+// first matching rule wins. FALSE, and nothing added, for a malformed rule.
+ZOVOZU_PLATFORM_API BOOL ZovozuPlatformAddRoute(const char* rule);
+ZOVOZU_PLATFORM_API void ZovozuPlatformClearRoutes(void);
+
+// Test seam: the next call of the named operation (for example
+// "InternetConnectW") fails as the operation itself would fail. FALSE for a
+// name that is not an operation of the platform.
+ZOVOZU_PLATFORM_API BOOL ZovozuPlatformFailNext(const char* operation);
+// Shortens the timeouts (milliseconds; 0 restores the default): connecting
+// (30 s) and waiting without progress in any send, write, end or read (60 s).
+ZOVOZU_PLATFORM_API void ZovozuPlatformSetTimeouts(DWORD connectMs, DWORD idleMs);
+
+#endif

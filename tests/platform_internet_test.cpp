@@ -1,0 +1,432 @@
+// The internet library against real servers on loopback.
+
+#include "support/Internet.h"
+#include "support/LoopbackServer.h"
+
+#include <ZovozuPlatformControl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+using namespace zovozu_test;
+
+namespace {
+
+const std::u16string kHost = u"status.zovozu.invalid";
+const std::u16string kHeaders =
+    u"Authorization: Basic YTpi\r\nContent-type: application/x-www-form-urlencoded\r\n";
+
+class Internet : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ZovozuPlatformClearRoutes();
+        ZovozuPlatformSetTimeouts(0, 0);
+    }
+
+    static void RouteTo(unsigned port)
+    {
+        ASSERT_TRUE(ZovozuPlatformAddRoute(("status.zovozu.invalid:80:127.0.0.1:" + std::to_string(port)).c_str()));
+    }
+};
+
+std::string RandomBytes(size_t size)
+{
+    std::mt19937 generator(7);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(generator());
+    return bytes;
+}
+
+std::string Chunked(const std::string& body, size_t piece)
+{
+    std::string framed = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    char size[32];
+    for (size_t at = 0; at < body.size(); at += piece) {
+        const size_t n = std::min(piece, body.size() - at);
+        std::snprintf(size, sizeof size, "%zx\r\n", n);
+        framed += size + body.substr(at, n) + "\r\n";
+    }
+    return framed + "0\r\n\r\n";
+}
+
+// A port on loopback where nothing listens.
+unsigned UnusedPort()
+{
+    LoopbackServer probe({});
+    return probe.Port(); // closed again when `probe` goes
+}
+
+TEST_F(Internet, WireBytesOfAFullExchange)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("<ok/>")));
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_TRUE(exchange.request);
+    ASSERT_TRUE(exchange.AddHeaders(kHeaders));
+    EXPECT_EQ(exchange.Post("status=a&b=c d"), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    EXPECT_EQ(exchange.ReadAll(), "<ok/>");
+    EXPECT_EQ(server.FirstRequest(), "POST /statuses/update.xml HTTP/1.1\r\n"
+                                     "Host: status.zovozu.invalid\r\n"
+                                     "User-Agent: Norrik Updater\r\n"
+                                     "Accept: */*\r\n"
+                                     "Pragma: no-cache\r\n"
+                                     "Cache-Control: no-cache\r\n"
+                                     "Authorization: Basic YTpi\r\n"
+                                     "Content-type: application/x-www-form-urlencoded\r\n"
+                                     "Content-Length: 14\r\n"
+                                     "\r\n"
+                                     "status=a&b=c d");
+}
+
+TEST_F(Internet, HeadWithoutFlagsAcceptTypesOrAddedHeaders)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("")));
+    ASSERT_TRUE(ZovozuPlatformAddRoute(("plain.invalid::127.0.0.1:" + std::to_string(server.Port())).c_str()));
+    InternetHandle session(InternetOpenW(u"Agent/2", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    InternetHandle connection(
+        InternetConnectW(session.get(), u"plain.invalid", 8080, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    InternetHandle request(HttpOpenRequestW(connection.get(), u"PUT", u"x?y=1", nullptr, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(HttpSendRequestExW(request.get(), nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(HttpEndRequestW(request.get(), nullptr, 0, 0));
+    EXPECT_EQ(server.FirstRequest(), "PUT /x?y=1 HTTP/1.1\r\n"
+                                     "Host: plain.invalid:8080\r\n"
+                                     "User-Agent: Agent/2\r\n"
+                                     "Content-Length: 0\r\n"
+                                     "\r\n");
+}
+
+struct ReplyCase {
+    const char* name;
+    std::vector<ServerStep> script;
+    std::string body;
+};
+
+void PrintTo(const ReplyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ReplyFraming : public Internet, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReplyFraming, ReadsTheBodyByteExactInSteps)
+{
+    const ReplyCase& c = GetParam();
+    LoopbackServer server(c.script);
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_EQ(exchange.Post("status=x"), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    bool failed = true;
+    std::vector<DWORD> sizes;
+    const std::string reply = exchange.ReadAll(&failed, &sizes);
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(reply.size(), c.body.size());
+    EXPECT_TRUE(reply == c.body);
+    for (DWORD size : sizes)
+        EXPECT_LE(size, 4095u);
+    // After the end, the end again.
+    char byte;
+    DWORD got = 7;
+    EXPECT_TRUE(InternetReadFile(exchange.request.get(), &byte, 1, &got));
+    EXPECT_EQ(got, 0u);
+}
+
+const std::string kMegabytes = RandomBytes(8 << 20);
+const std::string kOdd = RandomBytes(4096 * 3 + 17);
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyFraming,
+    ::testing::Values(
+        ReplyCase{"WithLength", AnswerWith(ReplyWithLength(kOdd)), kOdd},
+        ReplyCase{"Chunked", AnswerWith(Chunked(kOdd, 1000)), kOdd},
+        ReplyCase{"UntilClose", AnswerWith("HTTP/1.0 200 OK\r\n\r\n" + kOdd), kOdd},
+        ReplyCase{"Empty", AnswerWith(ReplyWithLength("")), ""},
+        ReplyCase{"EmptyChunked", AnswerWith(Chunked("", 1)), ""},
+        ReplyCase{"AfterInterimContinue",
+                  AnswerWith("HTTP/1.1 100 Continue\r\n\r\n" + ReplyWithLength("late")), "late"},
+        ReplyCase{"RefusalStillHasItsBody",
+                  AnswerWith(ReplyWithLength("<error>no</error>", "401 Unauthorized")), "<error>no</error>"},
+        ReplyCase{"RedirectIsNotFollowed",
+                  AnswerWith("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nmoved"),
+                  "moved"},
+        ReplyCase{"EightMegabytesWithLength", AnswerWith(ReplyWithLength(kMegabytes)), kMegabytes},
+        ReplyCase{"EightMegabytesChunked", AnswerWith(Chunked(kMegabytes, 70000)), kMegabytes}),
+    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Internet, RedirectIsAnsweredByOneRequestOnly)
+{
+    LoopbackServer server(AnswerWith("HTTP/1.1 301 Moved\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"));
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_EQ(exchange.Post(""), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    exchange.ReadAll();
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(Internet, ProxyVariablesAreIgnored)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("direct")));
+    RouteTo(server.Port());
+    const unsigned nowhere = UnusedPort();
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+        setenv(name, ("http://127.0.0.1:" + std::to_string(nowhere)).c_str(), 1);
+    Exchange exchange(kHost, 80);
+    ASSERT_EQ(exchange.Post("status=x"), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    EXPECT_EQ(exchange.ReadAll(), "direct");
+}
+
+TEST_F(Internet, UnknownHostFailsTheConnectionAtOnce)
+{
+    InternetHandle session(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    const auto start = std::chrono::steady_clock::now();
+    for (const char16_t* host : {u"nowhere.invalid", u"NoWhere.Invalid.", u"invalid"}) {
+        EXPECT_EQ(InternetConnectW(session.get(), host, 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1), nullptr);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_NAME_NOT_RESOLVED));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST_F(Internet, MalformedHostNamesAreRefused)
+{
+    InternetHandle session(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    for (const char16_t* host : {u"", u"bad host", u"caf\u00e9.test", u"a\r\nb", u"a/b"})
+        EXPECT_EQ(InternetConnectW(session.get(), host, 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1), nullptr);
+}
+
+TEST_F(Internet, NothingListeningFailsTheSend)
+{
+    RouteTo(UnusedPort());
+    Exchange exchange(kHost, 80);
+    ASSERT_TRUE(exchange.request);
+    EXPECT_FALSE(exchange.Send(8));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_CANNOT_CONNECT));
+    EXPECT_FALSE(exchange.Write("status=x"));
+}
+
+TEST_F(Internet, ServerThatNeverAnswersTimesOut)
+{
+    ZovozuPlatformSetTimeouts(2000, 300);
+    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Stall, ""}});
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange.Post("status=x"), (std::vector<BOOL>{TRUE, TRUE, FALSE}));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+    bool failed = false;
+    EXPECT_EQ(exchange.ReadAll(&failed), "");
+    EXPECT_TRUE(failed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(Internet, ServerThatStallsInTheBodyTimesOutTheRead)
+{
+    ZovozuPlatformSetTimeouts(2000, 300);
+    LoopbackServer server({{ServerStep::ReadRequest, ""},
+                           {ServerStep::Send, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nabc"},
+                           {ServerStep::Stall, ""}});
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_EQ(exchange.Post("status=x"), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    bool failed = false;
+    EXPECT_EQ(exchange.ReadAll(&failed), "abc");
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+}
+
+TEST_F(Internet, ResetInTheMiddleOfTheBodyFailsTheRead)
+{
+    const std::string part = RandomBytes(50000);
+    LoopbackServer server({{ServerStep::ReadRequest, ""},
+                           {ServerStep::Send, "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n" + part},
+                           {ServerStep::Reset, ""}});
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_EQ(exchange.Post("status=x"), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    bool failed = false;
+    const std::string reply = exchange.ReadAll(&failed);
+    EXPECT_TRUE(failed);
+    EXPECT_LE(reply.size(), part.size());
+    EXPECT_TRUE(reply == part.substr(0, reply.size()));
+}
+
+TEST_F(Internet, MalformedReplyHeadFailsTheEnd)
+{
+    for (const char* head : {"garbage\r\n\r\n", "HTTP/1.1 abc\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n"}) {
+        LoopbackServer server(AnswerWith(head));
+        ZovozuPlatformClearRoutes();
+        RouteTo(server.Port());
+        Exchange exchange(kHost, 80);
+        EXPECT_EQ(exchange.Post("status=x"), (std::vector<BOOL>{TRUE, TRUE, FALSE})) << head;
+        bool failed = false;
+        EXPECT_EQ(exchange.ReadAll(&failed), "") << head;
+        EXPECT_TRUE(failed) << head;
+    }
+}
+
+TEST_F(Internet, ServerClosingWithoutReplyFailsTheEnd)
+{
+    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Close, ""}});
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    EXPECT_EQ(exchange.Post("status=x"), (std::vector<BOOL>{TRUE, TRUE, FALSE}));
+}
+
+TEST_F(Internet, BodyMustMatchTheAnnouncedLength)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("ok")));
+    RouteTo(server.Port());
+    {
+        Exchange exchange(kHost, 80);
+        ASSERT_TRUE(exchange.Send(4));
+        EXPECT_FALSE(exchange.Write("12345")); // beyond: nothing is sent
+        EXPECT_TRUE(exchange.Write("12"));
+        EXPECT_FALSE(exchange.End()); // short
+        EXPECT_FALSE(exchange.Write("34"));
+    }
+    {
+        Exchange exchange(kHost, 80);
+        ASSERT_TRUE(exchange.Send(4));
+        EXPECT_TRUE(exchange.Write("12"));
+        EXPECT_TRUE(exchange.Write("34")); // in pieces
+        EXPECT_TRUE(exchange.End());
+        EXPECT_EQ(exchange.ReadAll(), "ok");
+    }
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(requests[1].size() - 4), "1234");
+}
+
+TEST_F(Internet, StepsOutOfOrderFailWithoutHarm)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("ok")));
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    DWORD count = 5;
+    char buffer[16];
+    EXPECT_FALSE(InternetReadFile(exchange.request.get(), buffer, sizeof buffer, &count));
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(exchange.Write("x"));
+    EXPECT_FALSE(exchange.End());
+    ASSERT_TRUE(exchange.Send(0));
+    EXPECT_FALSE(exchange.AddHeaders(u"X-Late: 1"));
+    EXPECT_FALSE(exchange.Send(0));
+    EXPECT_TRUE(exchange.End());
+    EXPECT_EQ(exchange.ReadAll(), "ok");
+}
+
+TEST_F(Internet, OpenRequestRefusesMalformedVerbsAndObjects)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("")));
+    RouteTo(server.Port());
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"", u"/x"}, {u"PO ST", u"/x"}, {u"POST\r\n", u"/x"}, {u"POST", u""},
+        {u"POST", u"/a b"}, {u"POST", u"/a\r\nX: y"}, {u"POST", u"/\u00e9"}, {u"POST", u"/a\tb"},
+    };
+    for (const auto& c : cases) {
+        Exchange exchange(kHost, 80, c.first, c.second);
+        EXPECT_FALSE(exchange.request) << std::string(c.first.begin(), c.first.end()) << " "
+                                       << std::string(c.second.begin(), c.second.end());
+    }
+}
+
+TEST_F(Internet, ClosingAParentClosesItsChildren)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("ok")));
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_EQ(exchange.Post("x"), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    ASSERT_TRUE(InternetCloseHandle(exchange.session.release()));
+    // Children went with their parent: each later use or close is refused.
+    char buffer[8];
+    DWORD got = 3;
+    EXPECT_FALSE(InternetReadFile(exchange.request.get(), buffer, sizeof buffer, &got));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    EXPECT_FALSE(InternetCloseHandle(exchange.request.release()));
+    EXPECT_FALSE(InternetCloseHandle(exchange.connection.release()));
+}
+
+TEST_F(Internet, ForeignHandlesAreRefused)
+{
+    int notAHandle = 0;
+    EXPECT_FALSE(InternetCloseHandle(nullptr));
+    EXPECT_FALSE(InternetCloseHandle(&notAHandle));
+    EXPECT_FALSE(InternetCloseHandle(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(InternetConnectW(&notAHandle, u"a.test", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0), nullptr);
+    InternetHandle session(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    // A session is no request.
+    EXPECT_FALSE(HttpEndRequestW(session.get(), nullptr, 0, 0));
+    EXPECT_FALSE(CloseHandle(session.get()));
+}
+
+TEST_F(Internet, SeamFailsTheNextCallOfAnOperationOnly)
+{
+    EXPECT_FALSE(ZovozuPlatformFailNext("NoSuchOperation"));
+    ASSERT_TRUE(ZovozuPlatformFailNext("InternetOpenW"));
+    EXPECT_EQ(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), nullptr);
+    InternetHandle session(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    EXPECT_TRUE(session);
+}
+
+struct RouteCase {
+    const char* rule;
+    bool accepted;
+};
+
+TEST(Routing, RulesFollowTheConnectToSyntax)
+{
+    const RouteCase cases[] = {
+        {"a.test:80:127.0.0.1:8080", true}, {"::127.0.0.1:8080", true}, {"a.test:::", true},
+        {"[::1]:80:[::1]:81", true},        {"a.test:80:127.0.0.1", false}, {"a.test:80:b:99999", false},
+        {"a.test:x:b:1", false},            {"a b:80:c:1", false},          {"", false},
+        {"a:1:b:2:c", false},               {"[::1:80:b:1", false},
+    };
+    for (const RouteCase& c : cases)
+        EXPECT_EQ(ZovozuPlatformAddRoute(c.rule), c.accepted ? TRUE : FALSE) << c.rule;
+    EXPECT_FALSE(ZovozuPlatformAddRoute(nullptr));
+    ZovozuPlatformClearRoutes();
+}
+
+TEST_F(Internet, FirstMatchingRouteWinsAndOthersAreLeftAlone)
+{
+    LoopbackServer first(AnswerWith(ReplyWithLength("first")));
+    LoopbackServer second(AnswerWith(ReplyWithLength("second")));
+    ASSERT_TRUE(ZovozuPlatformAddRoute(("other.invalid:80:127.0.0.1:" + std::to_string(second.Port())).c_str()));
+    ASSERT_TRUE(ZovozuPlatformAddRoute((":80:127.0.0.1:" + std::to_string(first.Port())).c_str()));
+    ASSERT_TRUE(ZovozuPlatformAddRoute((":80:127.0.0.1:" + std::to_string(second.Port())).c_str()));
+    Exchange viaAny(kHost, 80);
+    ASSERT_EQ(viaAny.Post(""), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    EXPECT_EQ(viaAny.ReadAll(), "first");
+    Exchange viaName(u"other.invalid", 80);
+    ASSERT_EQ(viaName.Post(""), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    EXPECT_EQ(viaName.ReadAll(), "second");
+}
+
+TEST_F(Internet, SessionsOnSeveralThreadsAtOnce)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("ok")));
+    RouteTo(server.Port());
+    std::vector<std::thread> threads;
+    std::vector<std::string> replies(8);
+    for (size_t i = 0; i < replies.size(); ++i) {
+        threads.emplace_back([&replies, i] {
+            for (int round = 0; round < 5; ++round) {
+                Exchange exchange(kHost, 80);
+                if (exchange.Post("status=" + std::to_string(i)) == std::vector<BOOL>{TRUE, TRUE, TRUE})
+                    replies[i] += exchange.ReadAll();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::string& reply : replies)
+        EXPECT_EQ(reply, "okokokokok");
+    EXPECT_EQ(server.Requests().size(), 40u);
+}
+
+} // namespace
