@@ -159,6 +159,24 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"EightMegabytesChunked", AnswerWith(Chunked(kMegabytes, 70000)), kMegabytes}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
+TEST_F(Internet, SlowReaderPausesTheTransferInsteadOfBuffering)
+{
+    const std::string body(64 << 20, 'x');
+    LoopbackServer server(AnswerWith(ReplyWithLength(body)));
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_EQ(exchange.Post(""), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    char buffer[4095];
+    DWORD got = 0;
+    ASSERT_TRUE(InternetReadFile(exchange.request.get(), buffer, sizeof buffer, &got));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Only what the socket buffers hold has left the server.
+    EXPECT_LT(server.BytesSent(), 16u << 20);
+    bool failed = true;
+    EXPECT_EQ(exchange.ReadAll(&failed).size() + got, body.size());
+    EXPECT_FALSE(failed);
+}
+
 TEST_F(Internet, RedirectIsAnsweredByOneRequestOnly)
 {
     LoopbackServer server(AnswerWith("HTTP/1.1 301 Moved\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"));

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -80,6 +81,9 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     unsigned Port() const { return port_; }
+
+    // Bytes handed to the kernel so far, over all connections.
+    size_t BytesSent() const { return bytesSent_.load(); }
 
     std::vector<std::string> Requests() const
     {
@@ -155,7 +159,7 @@ private:
         return true;
     }
 
-    bool SendTo(int client, const std::string& bytes) const
+    bool SendTo(int client, const std::string& bytes)
     {
         size_t sent = 0;
         while (sent < bytes.size()) {
@@ -168,6 +172,7 @@ private:
             if (n <= 0)
                 return false;
             sent += static_cast<size_t>(n);
+            bytesSent_ += static_cast<size_t>(n);
         }
         return true;
     }
@@ -212,6 +217,7 @@ private:
     mutable std::mutex lock_;
     std::vector<std::string> requests_;
     std::vector<std::thread> connections_;
+    std::atomic<size_t> bytesSent_{0};
 };
 
 } // namespace zovozu_test
