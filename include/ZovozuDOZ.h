@@ -1,0 +1,56 @@
+#ifndef ZOVOZUDOZ_H
+#define ZOVOZUDOZ_H
+
+// The exported interface of ZovozuDOZ (libZovozuDOZ.so here, ZovozuDOZ.dll on
+// the device). Export ordinals: 1 NorrikSend, 2 CZOVOZUDOZ::CZOVOZUDOZ(),
+// 3 CZOVOZUDOZ::operator=, 4 fnZOVOZUDOZ, 5 nZOVOZUDOZ.
+
+#include <windows.h>
+
+#if defined(ZOVOZUDOZ_EXPORTS)
+#define ZOVOZUDOZ_API __attribute__((visibility("default")))
+#else
+#define ZOVOZUDOZ_API
+#endif
+
+// The status service: a fixed host, plain HTTP on port 80, this path.
+#define ZOVOZUDOZ_SERVICE_HOST "status.norrik.example"
+#define ZOVOZUDOZ_SERVICE_PORT 80
+#define ZOVOZUDOZ_SERVICE_PATH "/statuses/update.xml"
+
+// Results of NorrikSend.
+#define NORRIK_SESSION_FAILED 2    // the internet session could not be opened; nothing sent
+#define NORRIK_CONNECT_FAILED 3    // the service's host could not be reached (unknown name); nothing sent
+#define NORRIK_REQUEST_FAILED 4    // the request could not be opened; nothing sent
+#define NORRIK_HEADERS_FAILED 41   // credentials too long, or refused as a header; nothing sent
+#define NORRIK_SEND_FAILED 5       // status too long, or the request head could not be sent
+#define NORRIK_BODY_FAILED 51      // the body could not be written; no reply read
+#define NORRIK_DONE 999            // the reply's body is in the output file (or the file
+                                   // could not be created and the reply was not read)
+
+// Limits, in bytes of the arguments' ANSI form (Windows-1252: one byte per
+// character; a character the code page lacks becomes "?").
+#define NORRIK_MAX_CREDENTIALS 693 // user, ":", password; longer: 41, nothing sent
+#define NORRIK_MAX_STATUS 992      // longer: 5, nothing sent
+
+// Posts `status` to the service as the form body "status=<status>" with HTTP
+// Basic authentication as user:password, and writes the body of the reply,
+// whatever its HTTP status, into the file at `outputPath` (created, or
+// truncated; opened without sharing). Synchronous; safe to call from several
+// threads at once. Null strings count as empty. The status goes out exactly
+// as given, not percent-encoded: hand it over form-encoded. A result other
+// than 999 tells the step that failed (above); everything opened is released
+// before it returns.
+extern "C" ZOVOZUDOZ_API int NorrikSend(LPCWSTR user, LPCWSTR password, LPCWSTR status, LPCWSTR outputPath);
+
+// Sample exports; they take no part in posting.
+class ZOVOZUDOZ_API CZOVOZUDOZ {
+public:
+    CZOVOZUDOZ();
+    CZOVOZUDOZ& operator=(const CZOVOZUDOZ& other);
+};
+
+ZOVOZUDOZ_API int fnZOVOZUDOZ(void); // 42
+extern ZOVOZUDOZ_API int nZOVOZUDOZ; // 0 when loaded; the library never touches it
+
+#endif

@@ -1,0 +1,30 @@
+// The loader's side of a library's entry routine: linked into each library,
+// it calls the library's DllMain when the library is loaded and unloaded, as
+// the device's loader does through the runtime's start-up code. Thread
+// notifications have no counterpart here.
+
+#include <windows.h>
+
+#include <dlfcn.h>
+
+extern "C" BOOL WINAPI DllMain(HANDLE module, DWORD reason, LPVOID reserved);
+
+namespace {
+
+HANDLE ThisModule()
+{
+    Dl_info info;
+    return dladdr(reinterpret_cast<void*>(&ThisModule), &info) != 0 ? info.dli_fbase : nullptr;
+}
+
+__attribute__((constructor)) void OnLoad()
+{
+    DllMain(ThisModule(), DLL_PROCESS_ATTACH, nullptr);
+}
+
+__attribute__((destructor)) void OnUnload()
+{
+    DllMain(ThisModule(), DLL_PROCESS_DETACH, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// NorrikSend against the recording double: every platform call, its
+// arguments and its order, and the releases on every way out.
+
+#include "include/ZovozuDOZ.h"
+#include "sender/DllMain.h"
+#include "sender/WidenAscii.h"
+#include "support/RecordingPlatform.h"
+
+#include <wininet.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using zovozu_test::RecordingPlatform;
+
+namespace {
+
+const std::string kRecordSize = std::to_string(sizeof(INTERNET_BUFFERS));
+
+size_t CountOf(const std::vector<std::string>& calls, const std::string& prefix)
+{
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&prefix](const std::string& call) {
+        return call.compare(0, prefix.size(), prefix) == 0;
+    }));
+}
+
+bool Has(const std::vector<std::string>& calls, const std::string& call)
+{
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+TEST(NorrikSend, CallsThePlatformInOrderWithItsArguments)
+{
+    RecordingPlatform& platform = RecordingPlatform::Reset();
+    platform.reply = std::string(5000, 'r');
+    ASSERT_EQ(NorrikSend(u"bob", u"pw", u"hi there", u"out.xml"), 999);
+    const std::vector<std::string> expected = {
+        "WideCharToMultiByte(0, 0, \"bob\", -1, 8, null, null)",
+        "WideCharToMultiByte(0, 0, \"pw\", -1, 6, null, null)",
+        "InternetOpenW(\"Norrik Updater\", 1, null, null, 0)",
+        "InternetConnectW(session, \"status.norrik.example\", 80, null, null, 3, 0, 1)",
+        "HttpOpenRequestW(connection, \"POST\", \"/statuses/update.xml\", null, null, [\"*/*\", null], 0x80000100, 0)",
+        "_snwprintf(1000, \"Authorization: Basic %s\\r\\nContent-type: application/x-www-form-urlencoded\\r\\n\")",
+        "HttpAddRequestHeadersW(request, \"Authorization: Basic Ym9iOnB3\\r\\nContent-type: "
+        "application/x-www-form-urlencoded\\r\\n\", -1, 0x20000000)",
+        "WideCharToMultiByte(0, 0, \"hi there\", -1, 18, null, null)",
+        "HttpSendRequestExW(request, {" + kRecordSize + ", null, null, 0, 0, null, 0, 15, 0, 0}, null, 0x28, 0)",
+        "InternetWriteFile(request, \"status=hi there\", 15)",
+        "HttpEndRequestW(request, null, 0x8, 0)",
+        "CreateFileW(\"out.xml\", 0x40000000, 0, null, 2, 0x80, null)",
+        "InternetReadFile(request, 4095, 0)",
+        "WriteFile(file, 1000, null)",
+        "InternetReadFile(request, 4095, 0)",
+        "WriteFile(file, 1000, null)",
+        "InternetReadFile(request, 4095, 0)",
+        "WriteFile(file, 1000, null)",
+        "InternetReadFile(request, 4095, 0)",
+        "WriteFile(file, 1000, null)",
+        "InternetReadFile(request, 4095, 0)",
+        "WriteFile(file, 1000, null)",
+        "InternetReadFile(request, 4095, 0)",
+        "CloseHandle(file)",
+        "InternetCloseHandle(request)",
+        "InternetCloseHandle(connection)",
+        "InternetCloseHandle(session)",
+    };
+    EXPECT_EQ(platform.calls, expected);
+    EXPECT_EQ(platform.fileBytes, platform.reply);
+}
+
+struct FailureCase {
+    const char* failing;
+    int result;
+    std::vector<std::string> lastCalls; // from the failing call to the end
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out)
+{
+    *out << c.failing;
+}
+
+class FailingStep : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailingStep, GivesItsCodeAndReleasesWhatWasOpenedInnermostFirst)
+{
+    const FailureCase& c = GetParam();
+    RecordingPlatform& platform = RecordingPlatform::Reset();
+    platform.failing.insert(c.failing);
+    platform.reply = "reply";
+    EXPECT_EQ(NorrikSend(u"u", u"p", u"s", u"out"), c.result);
+    // Operation names from the failing call on; closes with their handle.
+    std::vector<std::string> last;
+    for (const std::string& call : platform.calls) {
+        const std::string name = call.substr(0, call.find('('));
+        if (last.empty() && name != c.failing)
+            continue;
+        last.push_back(name.find("Close") != std::string::npos ? call : name);
+    }
+    EXPECT_EQ(last, c.lastCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailingStep,
+    ::testing::Values(
+        FailureCase{"InternetOpenW", 2, {"InternetOpenW"}},
+        FailureCase{"InternetConnectW", 3, {"InternetConnectW", "InternetCloseHandle(session)"}},
+        FailureCase{"HttpOpenRequestW", 4,
+                    {"HttpOpenRequestW", "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}},
+        FailureCase{"HttpAddRequestHeadersW", 41,
+                    {"HttpAddRequestHeadersW", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
+                     "InternetCloseHandle(session)"}},
+        FailureCase{"HttpSendRequestExW", 5,
+                    {"HttpSendRequestExW", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
+                     "InternetCloseHandle(session)"}},
+        FailureCase{"InternetWriteFile", 51,
+                    {"InternetWriteFile", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
+                     "InternetCloseHandle(session)"}},
+        // The end's result is not judged: the reply is read all the same.
+        FailureCase{"HttpEndRequestW", 999,
+                    {"HttpEndRequestW", "CreateFileW", "InternetReadFile", "WriteFile", "InternetReadFile",
+                     "CloseHandle(file)", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
+                     "InternetCloseHandle(session)"}},
+        // No file: the reply is not read, and there is no file to close.
+        FailureCase{"CreateFileW", 999,
+                    {"CreateFileW", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
+                     "InternetCloseHandle(session)"}},
+        // A failing read ends the copy like the end of the reply.
+        FailureCase{"InternetReadFile", 999,
+                    {"InternetReadFile", "CloseHandle(file)", "InternetCloseHandle(request)",
+                     "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.failing); });
+
+TEST(NorrikSend, NullArgumentsCountAsEmptyStrings)
+{
+    RecordingPlatform& platform = RecordingPlatform::Reset();
+    EXPECT_EQ(NorrikSend(nullptr, nullptr, nullptr, nullptr), 999);
+    EXPECT_EQ(platform.calls[0], "WideCharToMultiByte(0, 0, \"\", -1, 2, null, null)");
+    EXPECT_TRUE(Has(platform.calls, "HttpAddRequestHeadersW(request, \"Authorization: Basic Og==\\r\\nContent-type: "
+                                    "application/x-www-form-urlencoded\\r\\n\", -1, 0x20000000)"));
+    EXPECT_TRUE(Has(platform.calls, "InternetWriteFile(request, \"status=\", 7)"));
+    // A null path creates nothing and reads nothing.
+    EXPECT_EQ(CountOf(platform.calls, "InternetReadFile"), 0u);
+}
+
+// The Authorization value, as the header text carries it.
+std::string AuthorizationValue(const std::vector<std::string>& calls)
+{
+    for (const std::string& call : calls) {
+        const std::string prefix = "HttpAddRequestHeadersW(request, \"Authorization: Basic ";
+        if (call.compare(0, prefix.size(), prefix) == 0)
+            return call.substr(prefix.size(), call.find("\\r\\nContent-type") - prefix.size());
+    }
+    return "(none)";
+}
+
+TEST(NorrikSend, AuthorizationValueIsOneLineAtEveryLength)
+{
+    // Credentials of n bytes: "u:" and n - 2 bytes of password.
+    for (size_t n : {1u, 56u, 57u, 58u, 114u, 692u, 693u}) {
+        const std::u16string password(n < 2 ? 0 : n - 2, u'p');
+        const std::u16string user = n < 2 ? u"" : u"u";
+        RecordingPlatform& platform = RecordingPlatform::Reset();
+        EXPECT_EQ(NorrikSend(user.c_str(), password.c_str(), u"s", u"out"), 999) << n;
+        const std::string value = AuthorizationValue(platform.calls);
+        EXPECT_EQ(value.size(), (n + 2) / 3 * 4) << n;
+        EXPECT_EQ(value.find('\\'), std::string::npos) << n; // no CR LF left inside
+    }
+}
+
+TEST(NorrikSend, CredentialsPastTheHeaderBufferGive41AndSendNothing)
+{
+    for (size_t n : {694u, 998u, 999u, 1000u, 5000u}) {
+        const std::u16string password(n - 2, u'p');
+        RecordingPlatform& platform = RecordingPlatform::Reset();
+        EXPECT_EQ(NorrikSend(u"u", password.c_str(), u"s", u"out"), 41) << n;
+        EXPECT_EQ(AuthorizationValue(platform.calls), "(none)") << n;
+        EXPECT_EQ(platform.calls.back(), "InternetCloseHandle(session)") << n;
+        EXPECT_EQ(CountOf(platform.calls, "HttpSendRequestExW"), 0u) << n;
+    }
+}
+
+TEST(NorrikSend, StatusPastTheBodyBufferGives5AndSendsNothing)
+{
+    const size_t lengths[] = {992, 993, 2000, 10 * 1000 * 1000};
+    for (size_t n : lengths) {
+        const std::u16string status(n, u's');
+        RecordingPlatform& platform = RecordingPlatform::Reset();
+        const int result = NorrikSend(u"u", u"p", status.c_str(), u"out");
+        const bool sent = CountOf(platform.calls, "HttpSendRequestExW") != 0;
+        EXPECT_EQ(result, n <= 992 ? 999 : 5) << n;
+        EXPECT_EQ(sent, n <= 992) << n;
+        EXPECT_EQ(platform.calls.back(), "InternetCloseHandle(session)") << n;
+    }
+}
+
+TEST(NorrikSend, StatusGoesOutAsConvertedWithoutEscaping)
+{
+    RecordingPlatform& platform = RecordingPlatform::Reset();
+    EXPECT_EQ(NorrikSend(u"u", u"p", u"a&b=c+d%20 e\u00e9\u4e2d", u"out"), 999);
+    EXPECT_TRUE(Has(platform.calls, "InternetWriteFile(request, \"status=a&b=c+d%20 e\xe9?\", 21)"));
+}
+
+TEST(WidenAscii, CopiesEveryByteAsItsUnsignedValue)
+{
+    WCHAR wide[8];
+    for (WCHAR& c : wide)
+        c = u'#';
+    WidenAscii(wide, "A\xe9z");
+    EXPECT_EQ(std::u16string(wide, 5), std::u16string(u"A\u00e9z\0#", 5));
+}
+
+TEST(LibraryFrame, EntryRoutineSucceedsForEveryReason)
+{
+    for (DWORD reason : {DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH})
+        EXPECT_TRUE(DllMain(nullptr, reason, nullptr)) << reason;
+}
+
+TEST(LibraryFrame, SampleExports)
+{
+    EXPECT_EQ(fnZOVOZUDOZ(), 42);
+    EXPECT_EQ(fnZOVOZUDOZ(), 42);
+    EXPECT_EQ(nZOVOZUDOZ, 0);
+    CZOVOZUDOZ a;
+    CZOVOZUDOZ b;
+    EXPECT_EQ(&(a = b), &a);
+    EXPECT_EQ(sizeof(CZOVOZUDOZ), 1u); // no members
+}
+
+} // namespace
