@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <dirent.h>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -423,6 +424,51 @@ TEST_F(Internet, FirstMatchingRouteWinsAndOthersAreLeftAlone)
     Exchange viaName(u"other.invalid", 80);
     ASSERT_EQ(viaName.Post(""), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
     EXPECT_EQ(viaName.ReadAll(), "second");
+}
+
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds) != nullptr)
+            ++count;
+        closedir(fds);
+    }
+    return count;
+}
+
+TEST_F(Internet, EveryWayOutReleasesItsDescriptors)
+{
+    ZovozuPlatformSetTimeouts(2000, 200);
+    // The servers live in this process too: each round starts and stops its own.
+    auto round = [] {
+        LoopbackServer answering(AnswerWith(ReplyWithLength("ok")));
+        LoopbackServer resetting({{ServerStep::ReadRequest, ""},
+                                  {ServerStep::Send, "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nab"},
+                                  {ServerStep::Reset, ""}});
+        LoopbackServer stalling({{ServerStep::ReadRequest, ""}, {ServerStep::Stall, ""}});
+        const unsigned nowhere = UnusedPort();
+        for (unsigned port : {answering.Port(), resetting.Port(), stalling.Port(), nowhere}) {
+            ZovozuPlatformClearRoutes();
+            RouteTo(port);
+            Exchange exchange(kHost, 80);
+            if (exchange.Post("status=x").size() == 3)
+                exchange.ReadAll();
+        }
+        // Left open mid-reply, released through its session.
+        ZovozuPlatformClearRoutes();
+        RouteTo(answering.Port());
+        Exchange abandoned(kHost, 80);
+        abandoned.Post("status=x");
+        InternetCloseHandle(abandoned.session.release());
+        abandoned.connection.release();
+        abandoned.request.release();
+    };
+    round(); // the first round sets up what lives as long as the process
+    const size_t before = OpenDescriptors();
+    for (int i = 0; i < 5; ++i)
+        round();
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(Internet, SessionsOnSeveralThreadsAtOnce)
