@@ -1,0 +1,118 @@
+"""norrik-send against tools/status-service, as a person uses it."""
+
+import os
+import socket
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
+from status_service import StatusService  # noqa: E402
+
+NORRIK_SEND = os.environ.get("NORRIK_SEND", "build/tools/norrik-send")
+
+
+def unused_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class NorrikSendTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.service = StatusService("--add-user", "ana:s3cret")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.service.stop()
+
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory()
+        self.reply = os.path.join(self.scratch.name, "reply.xml")
+
+    def tearDown(self):
+        self.scratch.cleanup()
+
+    def run_tool(self, *args, port=None, stdin=None):
+        route = ["--connect-to", "status.norrik.example:80:127.0.0.1:%d" % (port or self.service.port)]
+        return subprocess.run([NORRIK_SEND, *route, *args], input=stdin, capture_output=True, timeout=60)
+
+    def stored_text(self):
+        with open(self.reply, "rb") as reply:
+            return ElementTree.fromstring(reply.read()).findtext("text")
+
+    def test_status_arrives_intact(self):
+        status = "a&b+c=d 100% café 😀"
+        run = self.run_tool("ana", "s3cret", status, self.reply)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.stored_text(), status)
+        size = os.path.getsize(self.reply)
+        self.assertEqual(run.stderr.decode(),
+                         "norrik-send: 999: the exchange ran to its end; reply of %d bytes in %s\n" % (size, self.reply))
+
+    def test_raw_sends_the_status_as_given(self):
+        run = self.run_tool("--raw", "ana", "s3cret", "plain ascii text", self.reply)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.stored_text(), "plain ascii text")
+        # Unencoded, "+" is a space and "&" ends the field, as for any form.
+        self.run_tool("--raw", "ana", "s3cret", "1+1&x", self.reply)
+        self.assertEqual(self.stored_text(), "1 1")
+
+    def test_wrong_password_is_999_with_the_refusal_in_the_file(self):
+        run = self.run_tool("ana", "wrong", "x", self.reply)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(self.reply, "rb") as reply:
+            self.assertEqual(ElementTree.fromstring(reply.read()).findtext("code"), "401")
+
+    def test_password_from_a_file_or_standard_input(self):
+        path = os.path.join(self.scratch.name, "password")
+        with open(path, "w") as f:
+            f.write("s3cret\nsecond line\n")
+        run = self.run_tool("--password-file", path, "ana", "from file", self.reply)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.stored_text(), "from file")
+        run = self.run_tool("--password-file", "-", "ana", "from stdin", self.reply, stdin=b"s3cret\r\n")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.stored_text(), "from stdin")
+
+    def test_nothing_listening(self):
+        run = self.run_tool("ana", "s3cret", "x", self.reply, port=unused_port())
+        self.assertEqual(run.returncode, 1)
+        self.assertTrue(run.stderr.decode().startswith("norrik-send: 5: the request head could not be sent"))
+        self.assertFalse(os.path.exists(self.reply))
+
+    def test_overlong_status(self):
+        run = self.run_tool("--raw", "ana", "s3cret", "x" * 993, self.reply)
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("longer than 992 bytes", run.stderr.decode())
+
+    def test_usage_errors(self):
+        cases = [
+            [],
+            ["ana", "s3cret", "x"],
+            ["ana", "s3cret", "x", self.reply, "extra"],
+            ["--password-file"],
+            ["--password-file", "/nonexistent/password", "ana", "x", self.reply],
+            ["--bogus", "ana", "s3cret", "x", self.reply],
+            ["--connect-to", "not-a-rule", "ana", "s3cret", "x", self.reply],
+            ["ana", b"s3\xffcret", "x", self.reply],
+            ["ana", "s3cret", b"caf\xe9", self.reply],
+        ]
+        for args in cases:
+            with self.subTest(args=args):
+                run = subprocess.run([NORRIK_SEND, *args], capture_output=True, timeout=60)
+                self.assertEqual(run.returncode, 2)
+                self.assertTrue(run.stderr.startswith(b"norrik-send: "))
+                self.assertFalse(os.path.exists(self.reply))
+
+    def test_help(self):
+        run = subprocess.run([NORRIK_SEND, "--help"], capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0)
+        self.assertIn(b"usage: norrik-send", run.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,38 @@
+"""Starts tools/status-service for a test on a free port with a temporary
+database, and stops it again."""
+
+import http.client
+import os
+import subprocess
+import sys
+
+SERVICE = os.environ.get("STATUS_SERVICE",
+                         os.path.join(os.path.dirname(__file__), "..", "..", "tools", "status-service"))
+
+
+class StatusService:
+    def __init__(self, *extra):
+        self.process = subprocess.Popen([sys.executable, SERVICE, "--port", "0", *extra],
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        first = self.process.stdout.readline()
+        if "listening on" not in first:
+            self.stop()
+            raise RuntimeError("status-service did not start: %r" % first)
+        self.port = int(first.rstrip().rstrip("/").rsplit(":", 1)[1])
+        account = self.process.stdout.readline().strip()
+        self.demo_password = account.split("demo:", 1)[1]
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        self.process.stdout.close()
+
+    def request(self, method, path, body=None, headers=None):
+        """(status, headers, body) of one request on a fresh connection."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
+        try:
+            connection.request(method, path, body=body, headers=headers or {})
+            response = connection.getresponse()
+            return response.status, dict(response.getheaders()), response.read()
+        finally:
+            connection.close()
