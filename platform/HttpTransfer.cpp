@@ -249,28 +249,21 @@ DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& got)
         return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     if (size == 0)
         return ERROR_SUCCESS;
-    if (overflowAt_ < overflow_.size()) {
-        got = std::min(size, overflow_.size() - overflowAt_);
-        std::memcpy(buffer, overflow_.data() + overflowAt_, got);
-        overflowAt_ += got;
-        return ERROR_SUCCESS;
+    if (receivedStart_ == receivedEnd_) {
+        if (finished_)
+            return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
+        curl_easy_pause(easy_, CURLPAUSE_CONT);
+        if (!Drive([this] { return receivedStart_ != receivedEnd_; }, true))
+            return Fail(ERROR_INTERNET_TIMEOUT);
+        if (receivedStart_ == receivedEnd_) // the body ended, or the exchange failed
+            return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
     }
-    if (finished_)
-        return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
-    destination_ = static_cast<unsigned char*>(buffer);
-    destinationRoom_ = size;
-    destinationFilled_ = 0;
-    curl_easy_pause(easy_, CURLPAUSE_CONT);
-    const bool drove = Drive([this] { return destinationFilled_ > 0; }, true);
-    got = destinationFilled_;
-    destination_ = nullptr;
-    destinationRoom_ = 0;
-    destinationFilled_ = 0;
-    if (got > 0)
-        return ERROR_SUCCESS; // a failure after these bytes shows on the next read
-    if (!drove)
-        return Fail(ERROR_INTERNET_TIMEOUT);
-    return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
+    // Bytes that arrived before a failure are read first; the failure shows
+    // on the read after them.
+    got = std::min(size, receivedEnd_ - receivedStart_);
+    std::memcpy(buffer, received_.data() + receivedStart_, got);
+    receivedStart_ += got;
+    return ERROR_SUCCESS;
 }
 
 size_t HttpTransfer::OnUploadWanted(char* buffer, size_t size, size_t count, void* self)
@@ -293,14 +286,20 @@ size_t HttpTransfer::OnReplyBytes(char* data, size_t size, size_t count, void* s
     const size_t n = size * count;
     if (n == 0)
         return 0;
-    const size_t room = transfer.destinationRoom_ - transfer.destinationFilled_;
-    if (room == 0 || transfer.overflowAt_ < transfer.overflow_.size())
+    const size_t held = transfer.receivedEnd_ - transfer.receivedStart_;
+    if (held > 0 && held + n > kReceiveBuffer)
         return CURL_WRITEFUNC_PAUSE; // libcurl keeps the bytes and offers them again
-    const size_t direct = std::min(n, room);
-    std::memcpy(transfer.destination_ + transfer.destinationFilled_, data, direct);
-    transfer.destinationFilled_ += direct;
-    transfer.overflow_.assign(data + direct, n - direct);
-    transfer.overflowAt_ = 0;
+    std::vector<unsigned char>& buffer = transfer.received_;
+    if (transfer.receivedEnd_ + n > buffer.size()) {
+        if (held > 0)
+            std::memmove(buffer.data(), buffer.data() + transfer.receivedStart_, held);
+        transfer.receivedStart_ = 0;
+        transfer.receivedEnd_ = held;
+        if (held + n > buffer.size())
+            buffer.resize(std::max(held + n, kReceiveBuffer));
+    }
+    std::memcpy(buffer.data() + transfer.receivedEnd_, data, n);
+    transfer.receivedEnd_ += n;
     transfer.Touch();
     return n;
 }

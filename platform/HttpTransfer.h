@@ -47,6 +47,7 @@ public:
     // Checks the body is complete and waits for the reply's head.
     DWORD End();
     // At least one byte of the reply body, or 0 at its end.
+    static constexpr size_t kReceiveBuffer = 64 * 1024;
     DWORD Read(void* buffer, size_t size, size_t& got);
 
 private:
@@ -86,16 +87,15 @@ private:
     uint64_t bodyTotal_ = 0;
     uint64_t bodySent_ = 0;
 
-    // Reply: the caller's buffer on loan for the length of one Read, and
-    // what one delivery from libcurl brought beyond it (at most one
-    // delivery, a few KB).
+    // Reply bytes received and not read yet, in one fixed buffer: libcurl's
+    // deliveries go in whole as long as they fit, so reads of a few KB are
+    // served without driving the transfer, and a delivery that does not fit
+    // pauses it until the reader has caught up.
     long replyStatus_ = 0;
     bool replyHeadComplete_ = false;
-    unsigned char* destination_ = nullptr;
-    size_t destinationRoom_ = 0;
-    size_t destinationFilled_ = 0;
-    std::string overflow_;
-    size_t overflowAt_ = 0;
+    std::vector<unsigned char> received_;
+    size_t receivedStart_ = 0;
+    size_t receivedEnd_ = 0;
 };
 
 } // namespace zovozu_platform

@@ -224,6 +224,63 @@ TEST_F(Library, OverlongInputSendsNothing)
     EXPECT_TRUE(server.Requests().empty());
 }
 
+struct BadInput {
+    const char* name;
+    const char16_t* user;
+    const char16_t* password;
+    const char16_t* status;
+    bool path;            // false: a null path
+    int result;
+    std::string request;  // what the server receives; empty: nothing at all
+    bool fileWritten;
+};
+
+void PrintTo(const BadInput& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ExportInput : public Library, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(ExportInput, GetsADefinedResult)
+{
+    const BadInput& c = GetParam();
+    LoopbackServer server(AnswerWith(ReplyWithLength("ok")));
+    RouteTo(server.Port());
+    const std::u16string path = Wide(output_);
+    EXPECT_EQ(NorrikSend(c.user, c.password, c.status, c.path ? path.c_str() : nullptr), c.result);
+    EXPECT_EQ(server.FirstRequest(), c.request);
+    EXPECT_EQ(ReadFile(output_), c.fileWritten ? "ok" : "");
+}
+
+const std::u16string kLoneSurrogates = u"a\xd800" u"b\xdc00";
+const std::u16string kCredentials692 = std::u16string(690, u'p'); // "u:" and 690 bytes
+const std::u16string kCredentials693 = std::u16string(691, u'p');
+const std::u16string kCredentials694 = std::u16string(692, u'p');
+const std::u16string kTenMillion(10 * 1000 * 1000, u's');
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ExportInput,
+    ::testing::Values(
+        BadInput{"NullUser", nullptr, u"p", u"s", true, 999, RequestFor(":p", "status=s"), true},
+        BadInput{"NullPassword", u"u", nullptr, u"s", true, 999, RequestFor("u:", "status=s"), true},
+        BadInput{"NullStatus", u"u", u"p", nullptr, true, 999, RequestFor("u:p", "status="), true},
+        BadInput{"NullPath", u"u", u"p", u"s", false, 999, RequestFor("u:p", "status=s"), false},
+        BadInput{"AllNull", nullptr, nullptr, nullptr, false, 999, RequestFor(":", "status="), false},
+        BadInput{"LoneSurrogates", kLoneSurrogates.c_str(), kLoneSurrogates.c_str(), kLoneSurrogates.c_str(), true,
+                 999, RequestFor("a?b?:a?b?", "status=a?b?"), true},
+        // Control characters travel as bytes: base64 in the header, raw in
+        // the body, which the host was to encode.
+        BadInput{"ControlCharacters", u"a\r\nb", u"\x01\t", u"x\r\n\x7f", true, 999,
+                 RequestFor("a\r\nb:\x01\t", "status=x\r\n\x7f"), true},
+        BadInput{"TenMillionCharacterStatus", u"u", u"p", kTenMillion.c_str(), true, 5, "", false},
+        BadInput{"Credentials692", u"u", kCredentials692.c_str(), u"s", true, 999,
+                 RequestFor("u:" + std::string(690, 'p'), "status=s"), true},
+        BadInput{"Credentials693", u"u", kCredentials693.c_str(), u"s", true, 999,
+                 RequestFor("u:" + std::string(691, 'p'), "status=s"), true},
+        BadInput{"Credentials694", u"u", kCredentials694.c_str(), u"s", true, 41, "", false}),
+    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
 TEST_F(Library, SeveralThreadsPostAtOnce)
 {
     LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Send, Chunked(Random(10000))},

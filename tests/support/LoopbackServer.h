@@ -26,13 +26,15 @@ namespace zovozu_test {
 struct ServerStep {
     enum Kind {
         ReadRequest, // the head, then as many body bytes as its Content-Length says
-        Send,        // `bytes`
+        ReadHead,    // the head only
+        Send,        // `bytes`, `repeat` times
         Close,       // an orderly close
         Reset,       // close with RST
         Stall,       // hold the connection until the server stops
     };
     Kind kind;
     std::string bytes;
+    size_t repeat = 1;
 };
 
 inline std::vector<ServerStep> AnswerWith(const std::string& reply)
@@ -136,7 +138,7 @@ private:
         return 0;
     }
 
-    bool ReadRequestFrom(int client, size_t index)
+    bool ReadRequestFrom(int client, size_t index, bool withBody)
     {
         std::string seen;
         size_t wanted = std::string::npos;
@@ -152,7 +154,7 @@ private:
             seen.append(buffer, static_cast<size_t>(n));
             const size_t headEnd = seen.find("\r\n\r\n");
             if (wanted == std::string::npos && headEnd != std::string::npos)
-                wanted = headEnd + 4 + ContentLength(seen.substr(0, headEnd));
+                wanted = headEnd + 4 + (withBody ? ContentLength(seen.substr(0, headEnd)) : 0);
         }
         std::lock_guard<std::mutex> hold(lock_);
         requests_[index] = seen;
@@ -183,10 +185,12 @@ private:
             bool goOn = true;
             switch (step.kind) {
             case ServerStep::ReadRequest:
-                goOn = ReadRequestFrom(client, index);
+            case ServerStep::ReadHead:
+                goOn = ReadRequestFrom(client, index, step.kind == ServerStep::ReadRequest);
                 break;
             case ServerStep::Send:
-                goOn = SendTo(client, step.bytes);
+                for (size_t i = 0; i < step.repeat && goOn; ++i)
+                    goOn = SendTo(client, step.bytes);
                 break;
             case ServerStep::Close:
                 shutdown(client, SHUT_WR);

@@ -1,0 +1,241 @@
+// NorrikSend against servers that misbehave: each gives a bounded outcome,
+// its result code, what lands in the file and how long it takes, with the
+// platform's short test timeouts.
+
+#include "support/LoopbackServer.h"
+#include "support/RunTool.h"
+
+#include <ZovozuDOZ.h>
+#include <ZovozuPlatformControl.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <chrono>
+#include <fstream>
+
+using namespace zovozu_test;
+
+namespace {
+
+const DWORD kConnectMs = 2000;
+const DWORD kIdleMs = 500;
+
+std::u16string Wide(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+// Peak resident memory of this process so far, in KB.
+long PeakRssKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+struct Outcome {
+    int result;
+    std::string file;
+    bool fileExists;
+    double seconds;
+};
+
+class HostileServer : public ::testing::Test {
+protected:
+    void SetUp() override { ZovozuPlatformSetTimeouts(kConnectMs, kIdleMs); }
+    void TearDown() override
+    {
+        ZovozuPlatformClearRoutes();
+        ZovozuPlatformSetTimeouts(0, 0);
+    }
+
+    Outcome Post(const LoopbackServer& server)
+    {
+        ZovozuPlatformClearRoutes();
+        EXPECT_TRUE(
+            ZovozuPlatformAddRoute(("status.norrik.example:80:127.0.0.1:" + std::to_string(server.Port())).c_str()));
+        const std::string path = scratch_.File("reply.xml");
+        std::remove(path.c_str());
+        const auto start = std::chrono::steady_clock::now();
+        Outcome outcome;
+        outcome.result = NorrikSend(u"user", u"password", u"status", Wide(path).c_str());
+        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        outcome.fileExists = std::ifstream(path).good();
+        outcome.file = ReadFile(path);
+        return outcome;
+    }
+
+    ScratchDir scratch_;
+};
+
+const std::string kHead = "HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n";
+
+TEST_F(HostileServer, AcceptsAndNeverAnswers)
+{
+    LoopbackServer server({{ServerStep::Stall, ""}});
+    const Outcome outcome = Post(server);
+    EXPECT_EQ(outcome.result, 999); // the end times out; the reply is empty
+    EXPECT_TRUE(outcome.fileExists);
+    EXPECT_EQ(outcome.file, "");
+    EXPECT_LT(outcome.seconds, 3 * kIdleMs / 1000.0 + 1);
+}
+
+TEST_F(HostileServer, AnswersTheHeadThenStalls)
+{
+    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Send, kHead + "partial"}, {ServerStep::Stall, ""}});
+    const Outcome outcome = Post(server);
+    EXPECT_EQ(outcome.result, 999);
+    EXPECT_EQ(outcome.file, "partial"); // what came before the stall
+    EXPECT_LT(outcome.seconds, 3 * kIdleMs / 1000.0 + 1);
+}
+
+TEST_F(HostileServer, ResetsInTheMiddleOfTheBody)
+{
+    const std::string part(50000, 'b');
+    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Send, kHead + part}, {ServerStep::Reset, ""}});
+    const Outcome outcome = Post(server);
+    EXPECT_EQ(outcome.result, 999);
+    EXPECT_LE(outcome.file.size(), part.size());
+    EXPECT_EQ(outcome.file, part.substr(0, outcome.file.size()));
+    EXPECT_LT(outcome.seconds, 2.0);
+}
+
+TEST_F(HostileServer, ReplyHeadOfOneMegabyte)
+{
+    std::string manyLines = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; manyLines.size() < (1u << 20); ++i)
+        manyLines += "X-Filler-" + std::to_string(i) + ": " + std::string(100, 'f') + "\r\n";
+    const std::string oneLine = "HTTP/1.1 200 OK\r\nX-Huge: " + std::string(1u << 20, 'h') + "\r\n";
+    for (const std::string& head : {manyLines, oneLine}) {
+        LoopbackServer server(AnswerWith(head + "Content-Length: 2\r\n\r\nok"));
+        const Outcome outcome = Post(server);
+        EXPECT_EQ(outcome.result, 999);
+        // Many header lines are a reply like any other; one line of a
+        // megabyte is refused as malformed, and nothing is read.
+        EXPECT_EQ(outcome.file, &head == &manyLines ? "ok" : "");
+        EXPECT_LT(outcome.seconds, 2.0);
+    }
+}
+
+TEST_F(HostileServer, MalformedStatusLines)
+{
+    for (const char* head : {"HTTP/1.1 OK\r\n\r\nbody", "ICY 200 OK\r\n\r\nbody", "HTTP/1.1 200 OK\nContent-Length: -5\r\n\r\nbody",
+                             "\r\n\r\n", "HTTP/1.1 99999999999999999999 OK\r\n\r\nbody"}) {
+        LoopbackServer server(AnswerWith(head));
+        const Outcome outcome = Post(server);
+        EXPECT_EQ(outcome.result, 999) << head;
+        EXPECT_EQ(outcome.file, "") << head;
+        EXPECT_LT(outcome.seconds, 2.0) << head;
+    }
+}
+
+TEST_F(HostileServer, BrokenChunkedFraming)
+{
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n";
+    // After the break, what may have arrived before it.
+    const std::pair<std::string, std::string> cases[] = {
+        {"zz\r\nmore\r\n0\r\n\r\n", "hello"},
+        {"5\r\nabc", "helloabc"},
+        {"ffffffffffffffffff\r\nx", "hello"},
+        {"5\r\nworldXX0\r\n\r\n", "helloworld"},
+    };
+    for (const auto& c : cases) {
+        const std::string& rest = c.first;
+        LoopbackServer server(AnswerWith(chunked + rest));
+        const Outcome outcome = Post(server);
+        EXPECT_EQ(outcome.result, 999) << rest;
+        // Never anything past the break; the bytes before it when they
+        // arrived in a read of their own.
+        EXPECT_EQ(outcome.file, c.second.substr(0, outcome.file.size())) << rest;
+        EXPECT_LT(outcome.seconds, 2.0) << rest;
+    }
+}
+
+TEST_F(HostileServer, EndlessChunkedBodyStreamsInFlatMemory)
+{
+    // 256 MB in 64 KB chunks, then the server hangs up without the last chunk.
+    const size_t piece = 64 * 1024;
+    const size_t pieces = 4096;
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece);
+    LoopbackServer server({{ServerStep::ReadRequest, ""},
+                           {ServerStep::Send, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+                           {ServerStep::Send, size + std::string(piece, 'c') + "\r\n", pieces},
+                           {ServerStep::Close, ""}});
+    ASSERT_TRUE(
+        ZovozuPlatformAddRoute(("status.norrik.example:80:127.0.0.1:" + std::to_string(server.Port())).c_str()));
+    const long before = PeakRssKb();
+    ZovozuPlatformSetTimeouts(kConnectMs, 10000);
+    const int result = NorrikSend(u"u", u"p", u"s", Wide(scratch_.File("big")).c_str());
+    const long grownKb = PeakRssKb() - before;
+    EXPECT_EQ(result, 999);
+    struct stat info;
+    ASSERT_EQ(stat(scratch_.File("big").c_str(), &info), 0);
+    EXPECT_EQ(static_cast<size_t>(info.st_size), piece * pieces);
+    std::printf("peak RSS grew by %ld KB over a %zu MB reply\n", grownKb, piece * pieces >> 20);
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps what was freed: no measure of ours
+    EXPECT_LT(grownKb, 16 * 1024);
+#endif
+}
+
+TEST_F(HostileServer, ClosesBeforeReadingTheBody)
+{
+    for (const std::string& answer : {std::string(), std::string("HTTP/1.1 413 Too Large\r\nContent-Length: 3\r\n\r\nbig")}) {
+        LoopbackServer server({{ServerStep::ReadHead, ""}, {ServerStep::Send, answer}, {ServerStep::Reset, ""}});
+        const Outcome outcome = Post(server);
+        // The reset may already meet the head (5) or the body (51), or the
+        // body may still fit the socket's buffers, and the end fails (999).
+        EXPECT_TRUE(outcome.result == 999 || outcome.result == 51 || outcome.result == 5) << outcome.result;
+        EXPECT_TRUE(outcome.file == "" || outcome.file == "big") << outcome.file;
+        EXPECT_LT(outcome.seconds, 2.0);
+    }
+}
+
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds) != nullptr)
+            ++count;
+        closedir(fds);
+    }
+    return count;
+}
+
+TEST_F(HostileServer, AThousandCallsLeaveNoDescriptorBehind)
+{
+    const std::u16string path = Wide(scratch_.File("reply.xml"));
+    const std::u16string uncreatable = Wide(scratch_.File("missing/reply.xml"));
+    const std::u16string longPassword(700, u'p');
+    NorrikSend(u"u", u"p", u"s", path.c_str()); // what lives as long as the process is set up
+    const size_t before = OpenDescriptors();
+    {
+        LoopbackServer server(AnswerWith(ReplyWithLength("<ok/>")));
+        unsigned nowhere;
+        {
+            LoopbackServer probe({});
+            nowhere = probe.Port();
+        }
+        const std::string toServer = "status.norrik.example:80:127.0.0.1:" + std::to_string(server.Port());
+        const std::string toNowhere = "status.norrik.example:80:127.0.0.1:" + std::to_string(nowhere);
+        int results[1000];
+        for (int i = 0; i < 1000; ++i) {
+            ZovozuPlatformClearRoutes();
+            ZovozuPlatformAddRoute(i % 5 == 1 ? toNowhere.c_str() : i % 5 == 2 ? "::nowhere.invalid:80" : toServer.c_str());
+            results[i] = NorrikSend(u"u", i % 5 == 3 ? longPassword.c_str() : u"p", u"s",
+                                    i % 5 == 4 ? uncreatable.c_str() : path.c_str());
+        }
+        const int expected[5] = {999, 5, 3, 41, 999};
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(results[i], expected[i % 5]) << i;
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+} // namespace
