@@ -31,6 +31,15 @@ long EndPosition(const char* word)
     return Position(word, "?=");
 }
 
+// The heap failed to give a decoding: the line keeps its word as it was, end
+// marker included, instead of losing the text behind it.
+char* Undecoded(char* line, char* endMarker)
+{
+    if (endMarker)
+        *endMarker = '?';
+    return line;
+}
+
 } // namespace
 
 char* DecodeHeaderWord(char* line)
@@ -56,8 +65,10 @@ char* DecodeHeaderWord(char* line)
         return line;
 
     const char* suffix = 0;
+    char* endMarker = 0;
     const long end = EndPosition(cursor);
     if (end > 1) {
+        endMarker = cursor + end;
         cursor[end] = 0;
         if (cursor[end + 2] != 0)
             suffix = cursor + end + 2;
@@ -72,7 +83,7 @@ char* DecodeHeaderWord(char* line)
         CQPCodec codec;
         decoded = codec.Decode(cursor);
         if (!decoded)
-            return line;
+            return Undecoded(line, endMarker);
     }
     const long b = Position(cursor, "?B?");
     if (b > 0) {
@@ -87,7 +98,7 @@ char* DecodeHeaderWord(char* line)
         free(decoded);
         decoded = bytes;
         if (!decoded)
-            return line;
+            return Undecoded(line, endMarker);
     }
     if (!decoded)
         return line;

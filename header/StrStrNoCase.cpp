@@ -1,36 +1,34 @@
 #include "header/StrStrNoCase.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 namespace {
 
 // Only a to z: bytes from 0x80 are left alone, whatever the code page.
-void UpperCaseInPlace(char* s)
+unsigned char Folded(unsigned char c)
 {
-    for (unsigned char* p = (unsigned char*)s; *p; ++p) {
-        if (*p >= 'a' && *p <= 'z')
-            *p = (unsigned char)(*p - 'a' + 'A');
-    }
+    return c >= 'a' && c <= 'z' ? (unsigned char)(c - 'a' + 'A') : c;
 }
 
 } // namespace
 
+// Compares in place instead of upper-casing copies: with no heap request the
+// search cannot fail, so a marker is never missed for want of memory (a
+// missed end marker would cost the decoder the text behind the word).
 const char* StrStrNoCase(const char* text, const char* pattern)
 {
     if (!text || !pattern)
         return 0;
-    char* const upperText = strdup(text);
-    char* const upperPattern = upperText ? strdup(pattern) : 0;
-    const char* found = 0;
-    if (upperPattern) {
-        UpperCaseInPlace(upperText);
-        UpperCaseInPlace(upperPattern);
-        const char* const at = strstr(upperText, upperPattern);
-        if (at)
-            found = text + (at - upperText);
+    const unsigned char* const p = (const unsigned char*)pattern;
+    if (!*p)
+        return text;
+    const unsigned char first = Folded(*p);
+    for (const unsigned char* t = (const unsigned char*)text; *t; ++t) {
+        if (Folded(*t) != first)
+            continue;
+        size_t i = 1;
+        while (p[i] && Folded(t[i]) == Folded(p[i]))
+            ++i;
+        if (!p[i])
+            return (const char*)t;
     }
-    free(upperText);
-    free(upperPattern);
-    return found;
+    return 0;
 }
