@@ -9,6 +9,8 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,11 +20,65 @@ using namespace zovozu_platform;
 
 namespace {
 
+// Writes are gathered into blocks before they reach the kernel, as the
+// device's file cache gathers them: a reply copied 4095 bytes at a time costs
+// one system call per 64 KB, not one per piece. Close writes the rest.
 class File : public HandleObject {
 public:
-    explicit File(int descriptor) : fd(descriptor) {}
-    ~File() override { close(fd); }
-    const int fd;
+    explicit File(int descriptor) : fd_(descriptor) {}
+    ~File() override
+    {
+        Flush();
+        close(fd_);
+    }
+
+    // 0, or the errno of the write that failed.
+    int Write(const char* bytes, size_t count)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (pending_.size() + count > kBlock) {
+            if (int error = FlushLocked())
+                return error;
+            if (count >= kBlock)
+                return WriteAll(bytes, count);
+        }
+        pending_.insert(pending_.end(), bytes, bytes + count);
+        return 0;
+    }
+
+    int Flush()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return FlushLocked();
+    }
+
+private:
+    static const size_t kBlock = 64 * 1024;
+
+    int FlushLocked()
+    {
+        const int error = WriteAll(pending_.data(), pending_.size());
+        pending_.clear(); // what failed to go is not tried again
+        return error;
+    }
+
+    int WriteAll(const char* bytes, size_t count)
+    {
+        while (count > 0) {
+            const ssize_t n = write(fd_, bytes, count);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n < 0 ? errno : EIO;
+            bytes += n;
+            count -= static_cast<size_t>(n);
+        }
+        return 0;
+    }
+
+    const int fd_;
+    std::mutex lock_;
+    std::vector<char> pending_;
 };
 
 DWORD ErrorFor(int error)
@@ -44,6 +100,8 @@ DWORD ErrorFor(int error)
         return ERROR_INVALID_NAME;
     case ENOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;
+    case ENOSPC:
+        return ERROR_DISK_FULL;
     default:
         return ERROR_WRITE_FAULT;
     }
@@ -134,29 +192,25 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVER
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
     }
-    const char* bytes = static_cast<const char*>(buffer);
-    DWORD done = 0;
-    while (done < count) {
-        const ssize_t n = write(target->fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            SetLastError(n < 0 ? ErrorFor(errno) : ERROR_WRITE_FAULT);
-            if (written != nullptr)
-                *written = done;
-            return FALSE;
-        }
-        done += static_cast<DWORD>(n);
+    if (const int error = target->Write(static_cast<const char*>(buffer), count)) {
+        SetLastError(ErrorFor(error));
+        return FALSE;
     }
     if (written != nullptr)
-        *written = done;
+        *written = count;
     return TRUE;
 }
 
 BOOL CloseHandle(HANDLE handle)
 {
-    if (HandleTable::Find<File>(handle) == nullptr || HandleTable::Remove(handle).empty()) {
+    const std::shared_ptr<File> file = HandleTable::Find<File>(handle);
+    if (file == nullptr || HandleTable::Remove(handle).empty()) {
         SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    // What could not be written shows here, as a close that fails.
+    if (const int error = file->Flush()) {
+        SetLastError(ErrorFor(error));
         return FALSE;
     }
     return TRUE;

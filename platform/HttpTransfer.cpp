@@ -133,6 +133,7 @@ bool HttpTransfer::Configure(const RequestHead& head, uint64_t bodyLength)
     if (resolve_ != nullptr)
         ok = ok && curl_easy_setopt(easy_, CURLOPT_RESOLVE, resolve_) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kSocketRead) == CURLE_OK;
 
     if (head.verb == "GET" && bodyLength == 0) {
         ok = ok && curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK;

@@ -47,7 +47,11 @@ public:
     // Checks the body is complete and waits for the reply's head.
     DWORD End();
     // At least one byte of the reply body, or 0 at its end.
-    static constexpr size_t kReceiveBuffer = 64 * 1024;
+    // libcurl reads the socket in blocks of kSocketRead and hands them over
+    // in pieces; kReceiveBuffer holds two blocks, so a read that has to drive
+    // the transfer rarely has to pause it.
+    static constexpr long kSocketRead = 128 * 1024;
+    static constexpr size_t kReceiveBuffer = 2 * kSocketRead;
     DWORD Read(void* buffer, size_t size, size_t& got);
 
 private:

@@ -84,17 +84,33 @@ TEST(Files, ExclusiveHolderKeepsOthersOutAndItsFileUntouched)
 {
     ScratchDir scratch;
     const std::string path = scratch.File("held");
-    HANDLE holder = CreateForWriting(path);
+    zovozu_test::WriteFile(path, "the holder's content");
+    HANDLE holder =
+        CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_TRUE(Write(holder, "kept"));
     EXPECT_EQ(CreateForWriting(path), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
-    EXPECT_EQ(ReadFile(path), "kept");
+    EXPECT_EQ(ReadFile(path), "the holder's content"); // not truncated
     EXPECT_TRUE(CloseHandle(holder));
     HANDLE next = CreateForWriting(path);
     ASSERT_NE(next, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(CloseHandle(next));
     EXPECT_EQ(ReadFile(path), "");
+}
+
+TEST(Files, WritesInPiecesArriveWholeAndInOrderByTheClose)
+{
+    ScratchDir scratch;
+    HANDLE file = CreateForWriting(scratch.File("pieces"));
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string expected;
+    for (size_t size : {4095u, 1u, 70000u, 4095u, 200000u, 0u, 3u}) {
+        const std::string piece(size, static_cast<char>('a' + expected.size() % 26));
+        EXPECT_TRUE(Write(file, piece));
+        expected += piece;
+    }
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_TRUE(ReadFile(scratch.File("pieces")) == expected);
 }
 
 TEST(Files, HandlesAreClosedOnceAndNeverConfused)
