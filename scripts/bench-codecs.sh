@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Measures zovozu-codec against GNU coreutils base64 and Python's binascii on
 # the same 64 MB inputs, whole process against whole process, and writes the
-# table to docs/performance.md.
-#   scripts/bench-codecs.sh [MEGABYTES] [RUNS]
+# codecs' section of the performance table to OUTPUT (scripts/bench.sh puts
+# it into docs/performance.md).
+#   scripts/bench-codecs.sh [MEGABYTES] [RUNS] [OUTPUT]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 megabytes=${1:-64}
 runs=${2:-5}
+output=${3:-build-release/codecs.md}
 
 scripts/install-packages.sh cmake make g++ libgtest-dev libbenchmark-dev coreutils python3
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
@@ -86,11 +88,10 @@ PY
 )
 echo "$scaling"
 
-cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')
 {
-  echo "# Performance"
+  echo "## Codecs"
   echo
-  echo "Produced by \`scripts/bench-codecs.sh $megabytes $runs\` on $(date -u +%Y-%m-%d), $cpu, $(nproc) cores."
+  echo "\`zovozu-codec\` against GNU coreutils \`base64\` and Python's \`binascii\`, $megabytes MB of random bytes and of text."
   echo "Whole-process wall time, median of $runs runs, standard input from a file, output to /dev/null."
   echo "Both sides read the same input; decoders read what coreutils \`base64 -w 76\` or \`zovozu-codec qp-encode\` made of it."
   echo "Ratio: the peer's time over ours; the target is that ratio at least."
@@ -100,21 +101,5 @@ cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')
   printf '%s\n' "${rows[@]}"
   echo
   echo "$scaling."
-  cat <<'NOTES'
-
-## Where targets are missed, and why
-
-- The machine is shared and noisy: the same command varies by up to a third
-  between runs, so a ratio near its target may land on either side.
-- qp-decode: every escape is a branch on data. In random bytes two of three
-  input bytes are escapes at random places, so the decoder runs at the rate
-  of mispredicted branches. A branch-free decoder (every "=" starts an escape,
-  so each byte's fate depends only on its neighbours) was measured and was
-  slower: it does the whole escape's work at every byte.
-- qp-encode: the output block grows by the codec's 10-byte rule. Writes are
-  staged 256 input bytes at a time so that one resize covers a chunk's steps,
-  but a block past glibc's mmap threshold is still moved with mremap as it
-  grows, which is what the scaling figure shows.
-NOTES
-} > docs/performance.md
-echo "wrote docs/performance.md"
+} > "$output"
+echo "wrote $output"
