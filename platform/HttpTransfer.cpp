@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <strings.h>
 
 namespace zovozu_platform {
@@ -262,7 +263,7 @@ DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& got)
     // Bytes that arrived before a failure are read first; the failure shows
     // on the read after them.
     got = std::min(size, receivedEnd_ - receivedStart_);
-    std::memcpy(buffer, received_.data() + receivedStart_, got);
+    std::memcpy(buffer, received_.get() + receivedStart_, got);
     receivedStart_ += got;
     return ERROR_SUCCESS;
 }
@@ -290,16 +291,26 @@ size_t HttpTransfer::OnReplyBytes(char* data, size_t size, size_t count, void* s
     const size_t held = transfer.receivedEnd_ - transfer.receivedStart_;
     if (held > 0 && held + n > kReceiveBuffer)
         return CURL_WRITEFUNC_PAUSE; // libcurl keeps the bytes and offers them again
-    std::vector<unsigned char>& buffer = transfer.received_;
-    if (transfer.receivedEnd_ + n > buffer.size()) {
-        if (held > 0)
-            std::memmove(buffer.data(), buffer.data() + transfer.receivedStart_, held);
+    if (transfer.receivedEnd_ + n > transfer.receivedCapacity_) {
+        unsigned char* buffer = transfer.received_.get();
+        if (held + n > transfer.receivedCapacity_) {
+            // The first delivery, or (never with libcurl's pieces) one larger
+            // than the whole buffer.
+            const size_t capacity = std::max(held + n, kReceiveBuffer);
+            std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[capacity]);
+            if (!larger)
+                return CURL_WRITEFUNC_ERROR;
+            if (held > 0)
+                std::memcpy(larger.get(), buffer + transfer.receivedStart_, held);
+            transfer.received_ = std::move(larger);
+            transfer.receivedCapacity_ = capacity;
+        } else if (held > 0) {
+            std::memmove(buffer, buffer + transfer.receivedStart_, held);
+        }
         transfer.receivedStart_ = 0;
         transfer.receivedEnd_ = held;
-        if (held + n > buffer.size())
-            buffer.resize(std::max(held + n, kReceiveBuffer));
     }
-    std::memcpy(buffer.data() + transfer.receivedEnd_, data, n);
+    std::memcpy(transfer.received_.get() + transfer.receivedEnd_, data, n);
     transfer.receivedEnd_ += n;
     transfer.Touch();
     return n;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,9 @@ private:
     // pauses it until the reader has caught up.
     long replyStatus_ = 0;
     bool replyHeadComplete_ = false;
-    std::vector<unsigned char> received_;
+    // Not zero-filled: a short reply touches a page of it, not all of it.
+    std::unique_ptr<unsigned char[]> received_;
+    size_t receivedCapacity_ = 0;
     size_t receivedStart_ = 0;
     size_t receivedEnd_ = 0;
 };
