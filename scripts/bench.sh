@@ -73,7 +73,7 @@ for size_mb in 16 256; do
   echo "${stream_rows[-1]}"
 done
 growth=$((peak_of[norrik_256] - peak_of[norrik_16]))
-growth_line="norrik-send's peak memory at 256 MB against 16 MB of reply: $((growth)) KB more (target within 1024 KB): $([ "${growth#-}" -le 1024 ] && echo met || echo missed)"
+growth_line="norrik-send's peak memory with 256 MB of reply against 16 MB: a difference of $((growth)) KB (target: within 1024 KB): $([ "${growth#-}" -le 1024 ] && echo met || echo missed)"
 echo "$growth_line"
 
 echo "== posting"
