@@ -43,16 +43,17 @@ curl_post() { # output
   curl -s -o "$1" --connect-to "$(route)" -u demo:password --data-binary status=benchmark "$url"
 }
 
-# Median wall time (s) and largest peak RSS (KB) of `runs` runs of a function.
+# Median wall time (s) and largest peak RSS (KB) of `runs` runs of a command.
 measure() {
-  local times=() peak=0 i line
+  local times=() peak=0 i start end
   for ((i = 0; i < runs; i++)); do
-    line=$( { /usr/bin/time -f '%e %M' bash -c "$(declare -f norrik_post curl_post route); \
-      release='$release' port='$port' url='$url' $1 '$work/reply'" ; } 2>&1 >/dev/null | tail -n 1)
-    times+=("${line% *}")
-    [ "${line#* }" -gt "$peak" ] && peak=${line#* }
+    start=$(date +%s%N)
+    /usr/bin/time -f '%M' -o "$work/rss" "$@" > /dev/null 2>&1
+    end=$(date +%s%N)
+    times+=($(( (end - start) / 1000 )))
+    [ "$(cat "$work/rss")" -gt "$peak" ] && peak=$(cat "$work/rss")
   done
-  median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)] / 1e6}')
   rss=$peak
 }
 
@@ -64,11 +65,13 @@ stream_rows=()
 declare -A peak_of
 for size_mb in 16 256; do
   start_server $((size_mb << 20))
-  measure norrik_post; t_ours=$median; peak_of[norrik_$size_mb]=$rss
-  measure curl_post; t_curl=$median; peak_of[curl_$size_mb]=$rss
+  measure "$release/tools/norrik-send" --connect-to "$(route)" demo password benchmark "$work/reply"
+  t_ours=$median; peak_of[norrik_$size_mb]=$rss
+  measure curl -s -o "$work/reply" --connect-to "$(route)" -u demo:password --data-binary status=benchmark "$url"
+  t_curl=$median; peak_of[curl_$size_mb]=$rss
   stream_rows+=("$(awk -v s="$size_mb" -v a="$t_ours" -v b="$t_curl" -v ra="${peak_of[norrik_$size_mb]}" \
     -v rb="${peak_of[curl_$size_mb]}" 'BEGIN {
-    r = b / a; printf "| %d MB | %.2f s (%.0f MB/s), %.1f MB peak | %.2f s (%.0f MB/s), %.1f MB peak | %.2f | 0.9 %s |",
+    r = b / a; printf "| %d MB | %.3f s (%.0f MB/s), %.1f MB peak | %.3f s (%.0f MB/s), %.1f MB peak | %.2f | 0.9 %s |",
       s, a, s / a, ra / 1024, b, s / b, rb / 1024, r, (r >= 0.9 ? "met" : "missed") }')")
   echo "${stream_rows[-1]}"
 done
