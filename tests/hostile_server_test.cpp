@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <chrono>
 #include <fstream>
@@ -21,11 +20,6 @@ namespace {
 
 const DWORD kConnectMs = 2000;
 const DWORD kIdleMs = 500;
-
-std::u16string Wide(const std::string& ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
 
 // Peak resident memory of this process so far, in KB.
 long PeakRssKb()
@@ -195,17 +189,6 @@ TEST_F(HostileServer, ClosesBeforeReadingTheBody)
         EXPECT_TRUE(outcome.file == "" || outcome.file == "big") << outcome.file;
         EXPECT_LT(outcome.seconds, 2.0);
     }
-}
-
-size_t OpenDescriptors()
-{
-    size_t count = 0;
-    if (DIR* fds = opendir("/proc/self/fd")) {
-        while (readdir(fds) != nullptr)
-            ++count;
-        closedir(fds);
-    }
-    return count;
 }
 
 TEST_F(HostileServer, AThousandCallsLeaveNoDescriptorBehind)

@@ -21,11 +21,6 @@ using namespace zovozu_test;
 
 namespace {
 
-std::u16string Wide(const std::string& ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
-
 std::string Base64(const std::string& bytes)
 {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -131,32 +126,11 @@ TEST_F(Library, LongestStatusGoesOutWhole)
     EXPECT_EQ(server.FirstRequest(), RequestFor("u:p", "status=" + status));
 }
 
-std::string Random(size_t size)
-{
-    std::mt19937 generator(static_cast<unsigned>(size));
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator());
-    return bytes;
-}
-
-std::string Chunked(const std::string& body)
-{
-    std::string framed = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    char size[32];
-    for (size_t at = 0; at < body.size(); at += 5000) {
-        const size_t n = std::min<size_t>(5000, body.size() - at);
-        std::snprintf(size, sizeof size, "%zx\r\n", n);
-        framed += size + body.substr(at, n) + "\r\n";
-    }
-    return framed + "0\r\n\r\n";
-}
-
 TEST_F(Library, ReplyLandsInTheFileByteExact)
 {
     for (size_t size : {0u, 1u, 4095u, 4096u, 4097u, 3u << 20}) {
-        const std::string body = Random(size);
-        for (const std::string& reply : {ReplyWithLength(body), Chunked(body)}) {
+        const std::string body = RandomBytes(size);
+        for (const std::string& reply : {ReplyWithLength(body), ChunkedReply(body, 5000)}) {
             LoopbackServer server(AnswerWith(reply));
             ZovozuPlatformClearRoutes();
             RouteTo(server.Port());
@@ -283,10 +257,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Library, SeveralThreadsPostAtOnce)
 {
-    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Send, Chunked(Random(10000))},
+    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Send, ChunkedReply(RandomBytes(10000), 5000)},
                            {ServerStep::Close, ""}});
     RouteTo(server.Port());
-    const std::string expected = Random(10000);
+    const std::string expected = RandomBytes(10000);
     std::vector<std::thread> threads;
     std::vector<int> mismatches(8, 0);
     for (size_t t = 0; t < mismatches.size(); ++t) {

@@ -10,13 +10,9 @@
 
 using zovozu_test::ReadFile;
 using zovozu_test::ScratchDir;
+using zovozu_test::Wide;
 
 namespace {
-
-std::u16string Wide(const std::string& ascii)
-{
-    return std::u16string(ascii.begin(), ascii.end());
-}
 
 HANDLE CreateForWriting(const std::string& path)
 {

@@ -2,13 +2,13 @@
 
 #include "support/Internet.h"
 #include "support/LoopbackServer.h"
+#include "support/RunTool.h"
 
 #include <ZovozuPlatformControl.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <dirent.h>
 #include <cstdlib>
 #include <random>
 #include <thread>
@@ -34,27 +34,6 @@ protected:
         ASSERT_TRUE(ZovozuPlatformAddRoute(("status.zovozu.invalid:80:127.0.0.1:" + std::to_string(port)).c_str()));
     }
 };
-
-std::string RandomBytes(size_t size)
-{
-    std::mt19937 generator(7);
-    std::string bytes(size, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(generator());
-    return bytes;
-}
-
-std::string Chunked(const std::string& body, size_t piece)
-{
-    std::string framed = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
-    char size[32];
-    for (size_t at = 0; at < body.size(); at += piece) {
-        const size_t n = std::min(piece, body.size() - at);
-        std::snprintf(size, sizeof size, "%zx\r\n", n);
-        framed += size + body.substr(at, n) + "\r\n";
-    }
-    return framed + "0\r\n\r\n";
-}
 
 // A port on loopback where nothing listens.
 unsigned UnusedPort()
@@ -145,10 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, ReplyFraming,
     ::testing::Values(
         ReplyCase{"WithLength", AnswerWith(ReplyWithLength(kOdd)), kOdd},
-        ReplyCase{"Chunked", AnswerWith(Chunked(kOdd, 1000)), kOdd},
+        ReplyCase{"Chunked", AnswerWith(ChunkedReply(kOdd, 1000)), kOdd},
         ReplyCase{"UntilClose", AnswerWith("HTTP/1.0 200 OK\r\n\r\n" + kOdd), kOdd},
         ReplyCase{"Empty", AnswerWith(ReplyWithLength("")), ""},
-        ReplyCase{"EmptyChunked", AnswerWith(Chunked("", 1)), ""},
+        ReplyCase{"EmptyChunked", AnswerWith(ChunkedReply("", 1)), ""},
         ReplyCase{"AfterInterimContinue",
                   AnswerWith("HTTP/1.1 100 Continue\r\n\r\n" + ReplyWithLength("late")), "late"},
         ReplyCase{"RefusalStillHasItsBody",
@@ -157,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                   AnswerWith("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nmoved"),
                   "moved"},
         ReplyCase{"EightMegabytesWithLength", AnswerWith(ReplyWithLength(kMegabytes)), kMegabytes},
-        ReplyCase{"EightMegabytesChunked", AnswerWith(Chunked(kMegabytes, 70000)), kMegabytes}),
+        ReplyCase{"EightMegabytesChunked", AnswerWith(ChunkedReply(kMegabytes, 70000)), kMegabytes}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Internet, SlowReaderPausesTheTransferInsteadOfBuffering)
@@ -424,17 +403,6 @@ TEST_F(Internet, FirstMatchingRouteWinsAndOthersAreLeftAlone)
     Exchange viaName(u"other.invalid", 80);
     ASSERT_EQ(viaName.Post(""), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
     EXPECT_EQ(viaName.ReadAll(), "second");
-}
-
-size_t OpenDescriptors()
-{
-    size_t count = 0;
-    if (DIR* fds = opendir("/proc/self/fd")) {
-        while (readdir(fds) != nullptr)
-            ++count;
-        closedir(fds);
-    }
-    return count;
 }
 
 TEST_F(Internet, EveryWayOutReleasesItsDescriptors)

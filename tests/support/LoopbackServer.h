@@ -13,7 +13,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <random>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -46,6 +49,29 @@ inline std::string ReplyWithLength(const std::string& body, const std::string& s
 {
     return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) +
            "\r\nContent-Type: application/octet-stream\r\n\r\n" + body;
+}
+
+// `body` framed as chunks of at most `piece` bytes, with the last chunk.
+inline std::string ChunkedReply(const std::string& body, size_t piece)
+{
+    std::string framed = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    char size[32];
+    for (size_t at = 0; at < body.size(); at += piece) {
+        const size_t n = std::min(piece, body.size() - at);
+        std::snprintf(size, sizeof size, "%zx\r\n", n);
+        framed += size + body.substr(at, n) + "\r\n";
+    }
+    return framed + "0\r\n\r\n";
+}
+
+// `size` reproducible bytes of every value.
+inline std::string RandomBytes(size_t size, unsigned seed = 7)
+{
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(generator());
+    return bytes;
 }
 
 class LoopbackServer {

@@ -1,6 +1,7 @@
 #ifndef ZOVOZU_TESTS_RUN_TOOL_H
 #define ZOVOZU_TESTS_RUN_TOOL_H
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,6 +34,24 @@ inline std::string ReadFile(const std::string& path)
 inline void WriteFile(const std::string& path, const std::string& data)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+}
+
+// An ASCII text as the library's wide string.
+inline std::u16string Wide(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+// The descriptors this process has open.
+inline size_t OpenDescriptors()
+{
+    size_t count = 0;
+    if (DIR* fds = opendir("/proc/self/fd")) {
+        while (readdir(fds) != nullptr)
+            ++count;
+        closedir(fds);
+    }
+    return count;
 }
 
 // A scratch folder of the test's own, removed with it.
