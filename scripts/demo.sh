@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 status=${1:-"Hello from ZovozuDOZ & friends: café, 5 € – 😀"}
 
 scripts/install-packages.sh cmake make g++ libcurl4-openssl-dev python3
-if [ ! -x build/tools/norrik-send ] || [ -n "$(find sender platform include tools codec -newer build/tools/norrik-send -print -quit)" ]; then
+if [ ! -x build/tools/norrik-send ] || [ -n "$(find sender platform include tools codec header CMakeLists.txt -newer build/tools/norrik-send -print -quit)" ]; then
   echo "== building"
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build -j "$(nproc)" --target norrik-send >/dev/null
