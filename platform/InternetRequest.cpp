@@ -22,13 +22,22 @@ BOOL Report(DWORD error)
     return error == ERROR_SUCCESS ? TRUE : Fail(error);
 }
 
+// The open request behind `handle`; null, with the error set, for anything else.
+std::shared_ptr<HttpRequestObject> RequestFor(HINTERNET handle)
+{
+    std::shared_ptr<HttpRequestObject> request = HandleTable::Find<HttpRequestObject>(handle);
+    if (request == nullptr)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return request;
+}
+
 } // namespace
 
 BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLength, DWORD modifiers)
 {
-    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
-        return Fail(ERROR_INVALID_HANDLE);
+        return FALSE;
     if (headers == nullptr || (modifiers != 0 && modifiers != HTTP_ADDREQ_FLAG_ADD))
         return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> hold(target->busy);
@@ -44,9 +53,9 @@ BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLen
 
 BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
 {
-    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
-        return Fail(ERROR_INVALID_HANDLE);
+        return FALSE;
     // The record only announces the body's length; headers and body data
     // travel by their own calls.
     if (buffersIn != nullptr &&
@@ -61,9 +70,9 @@ BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTE
 
 BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten)
 {
-    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
-        return Fail(ERROR_INVALID_HANDLE);
+        return FALSE;
     if (bytesWritten == nullptr || (buffer == nullptr && bytesToWrite > 0))
         return Fail(ERROR_INVALID_PARAMETER);
     *bytesWritten = 0;
@@ -78,9 +87,9 @@ BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite, LP
 
 BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
 {
-    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
-        return Fail(ERROR_INVALID_HANDLE);
+        return FALSE;
     std::lock_guard<std::mutex> hold(target->busy);
     if (SeamFails("HttpEndRequestW"))
         return Fail(ERROR_INTERNET_CONNECTION_RESET);
@@ -89,9 +98,9 @@ BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
 
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
-    const std::shared_ptr<HttpRequestObject> target = HandleTable::Find<HttpRequestObject>(request);
+    const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
-        return Fail(ERROR_INVALID_HANDLE);
+        return FALSE;
     if (bytesRead == nullptr || (buffer == nullptr && bytesToRead > 0))
         return Fail(ERROR_INVALID_PARAMETER);
     *bytesRead = 0;
