@@ -7,10 +7,12 @@
 
 #include <windows.h>
 
-#if defined(ZOVOZUDOZ_EXPORTS)
+#if defined(_WIN32) && !defined(ZOVOZUDOZ_EXPORTS) && !defined(ZOVOZUDOZ_STATIC)
+#define ZOVOZUDOZ_API __declspec(dllimport) // a host of ZovozuDOZ.dll
+#elif !defined(_WIN32) && defined(ZOVOZUDOZ_EXPORTS)
 #define ZOVOZUDOZ_API __attribute__((visibility("default")))
 #else
-#define ZOVOZUDOZ_API
+#define ZOVOZUDOZ_API // the DLL's module-definition file names its exports
 #endif
 
 // The status service: a fixed host, plain HTTP on port 80, this path.

@@ -129,7 +129,7 @@ TEST(AllocationFailure, NorrikSendSendsNothingWithoutItsCredentials)
     EachRequestFailingInTurn([]() {
         RecordingPlatform& platform = RecordingPlatform::Reset();
         platform.reply = "ok";
-        const int result = NorrikSend(u"user", u"password", u"status", u"out");
+        const int result = NorrikSend(TEXT("user"), TEXT("password"), TEXT("status"), TEXT("out"));
         const bool failed = AllocationCounter::Failed();
         EXPECT_EQ(result, failed ? 41 : 999);
         bool sent = false;

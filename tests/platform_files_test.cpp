@@ -2,6 +2,7 @@
 
 #include "support/RunTool.h"
 
+#include <windows.h>
 #include <wininet.h>
 
 #include <gtest/gtest.h>

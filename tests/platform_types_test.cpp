@@ -1,5 +1,6 @@
 // The platform's record as the device lays it out: ten 32-bit fields.
 
+#include <windows.h>
 #include <wininet.h>
 
 #include <gtest/gtest.h>

@@ -5,7 +5,9 @@
 #include "sender/DllMain.h"
 #include "sender/WidenAscii.h"
 #include "support/RecordingPlatform.h"
+#include "support/WideText.h"
 
+#include <windows.h>
 #include <wininet.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <vector>
 
 using zovozu_test::RecordingPlatform;
+using zovozu_test::WideString;
 
 namespace {
 
@@ -36,7 +39,7 @@ TEST(NorrikSend, CallsThePlatformInOrderWithItsArguments)
 {
     RecordingPlatform& platform = RecordingPlatform::Reset();
     platform.reply = std::string(5000, 'r');
-    ASSERT_EQ(NorrikSend(u"bob", u"pw", u"hi there", u"out.xml"), 999);
+    ASSERT_EQ(NorrikSend(TEXT("bob"), TEXT("pw"), TEXT("hi there"), TEXT("out.xml")), 999);
     const std::vector<std::string> expected = {
         "WideCharToMultiByte(0, 0, \"bob\", -1, 8, null, null)",
         "WideCharToMultiByte(0, 0, \"pw\", -1, 6, null, null)",
@@ -90,7 +93,7 @@ TEST_P(FailingStep, GivesItsCodeAndReleasesWhatWasOpenedInnermostFirst)
     RecordingPlatform& platform = RecordingPlatform::Reset();
     platform.failing.insert(c.failing);
     platform.reply = "reply";
-    EXPECT_EQ(NorrikSend(u"u", u"p", u"s", u"out"), c.result);
+    EXPECT_EQ(NorrikSend(TEXT("u"), TEXT("p"), TEXT("s"), TEXT("out")), c.result);
     // Operation names from the failing call on; closes with their handle.
     std::vector<std::string> last;
     for (const std::string& call : platform.calls) {
@@ -160,10 +163,10 @@ TEST(NorrikSend, AuthorizationValueIsOneLineAtEveryLength)
 {
     // Credentials of n bytes: "u:" and n - 2 bytes of password.
     for (size_t n : {1u, 56u, 57u, 58u, 114u, 692u, 693u}) {
-        const std::u16string password(n < 2 ? 0 : n - 2, u'p');
-        const std::u16string user = n < 2 ? u"" : u"u";
+        const WideString password(n < 2 ? 0 : n - 2, TEXT('p'));
+        const WideString user = n < 2 ? WideString() : WideString(TEXT("u"));
         RecordingPlatform& platform = RecordingPlatform::Reset();
-        EXPECT_EQ(NorrikSend(user.c_str(), password.c_str(), u"s", u"out"), 999) << n;
+        EXPECT_EQ(NorrikSend(user.c_str(), password.c_str(), TEXT("s"), TEXT("out")), 999) << n;
         const std::string value = AuthorizationValue(platform.calls);
         EXPECT_EQ(value.size(), (n + 2) / 3 * 4) << n;
         EXPECT_EQ(value.find('\\'), std::string::npos) << n; // no CR LF left inside
@@ -173,9 +176,9 @@ TEST(NorrikSend, AuthorizationValueIsOneLineAtEveryLength)
 TEST(NorrikSend, CredentialsPastTheHeaderBufferGive41AndSendNothing)
 {
     for (size_t n : {694u, 998u, 999u, 1000u, 5000u}) {
-        const std::u16string password(n - 2, u'p');
+        const WideString password(n - 2, TEXT('p'));
         RecordingPlatform& platform = RecordingPlatform::Reset();
-        EXPECT_EQ(NorrikSend(u"u", password.c_str(), u"s", u"out"), 41) << n;
+        EXPECT_EQ(NorrikSend(TEXT("u"), password.c_str(), TEXT("s"), TEXT("out")), 41) << n;
         EXPECT_EQ(AuthorizationValue(platform.calls), "(none)") << n;
         EXPECT_EQ(platform.calls.back(), "InternetCloseHandle(session)") << n;
         EXPECT_EQ(CountOf(platform.calls, "HttpSendRequestExW"), 0u) << n;
@@ -186,9 +189,9 @@ TEST(NorrikSend, StatusPastTheBodyBufferGives5AndSendsNothing)
 {
     const size_t lengths[] = {992, 993, 2000, 10 * 1000 * 1000};
     for (size_t n : lengths) {
-        const std::u16string status(n, u's');
+        const WideString status(n, TEXT('s'));
         RecordingPlatform& platform = RecordingPlatform::Reset();
-        const int result = NorrikSend(u"u", u"p", status.c_str(), u"out");
+        const int result = NorrikSend(TEXT("u"), TEXT("p"), status.c_str(), TEXT("out"));
         const bool sent = CountOf(platform.calls, "HttpSendRequestExW") != 0;
         EXPECT_EQ(result, n <= 992 ? 999 : 5) << n;
         EXPECT_EQ(sent, n <= 992) << n;
@@ -199,7 +202,7 @@ TEST(NorrikSend, StatusPastTheBodyBufferGives5AndSendsNothing)
 TEST(NorrikSend, StatusGoesOutAsConvertedWithoutEscaping)
 {
     RecordingPlatform& platform = RecordingPlatform::Reset();
-    EXPECT_EQ(NorrikSend(u"u", u"p", u"a&b=c+d%20 e\u00e9\u4e2d", u"out"), 999);
+    EXPECT_EQ(NorrikSend(TEXT("u"), TEXT("p"), TEXT("a&b=c+d%20 e\u00e9\u4e2d"), TEXT("out")), 999);
     EXPECT_TRUE(Has(platform.calls, "InternetWriteFile(request, \"status=a&b=c+d%20 e\xe9?\", 21)"));
 }
 
@@ -207,9 +210,9 @@ TEST(WidenAscii, CopiesEveryByteAsItsUnsignedValue)
 {
     WCHAR wide[8];
     for (WCHAR& c : wide)
-        c = u'#';
+        c = TEXT('#');
     WidenAscii(wide, "A\xe9z");
-    EXPECT_EQ(std::u16string(wide, 5), std::u16string(u"A\u00e9z\0#", 5));
+    EXPECT_EQ(WideString(wide, 5), WideString(TEXT("A\u00e9z\0#"), 5));
 }
 
 TEST(LibraryFrame, EntryRoutineSucceedsForEveryReason)

@@ -93,10 +93,12 @@ ZOVOZU_PLATFORM_API BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD cou
                                           LPDWORD written, LPOVERLAPPED overlapped);
 ZOVOZU_PLATFORM_API BOOL WINAPI CloseHandle(HANDLE handle);
 
-// Wide strings. _snwprintf understands "%s" (a wide string) and "%%" only.
-// It writes at most `count` characters, terminator included, and always
-// terminates when count > 0; it returns the characters written without the
-// terminator, or -1 when the text did not fit (or the format is unknown).
+// Wide strings. The device's runtime declares _snwprintf in <stdio.h>; this
+// system's <stdio.h> has none, so it is declared here. It understands "%s"
+// (a wide string) and "%%" only. It writes at most `count` characters,
+// terminator included, and always terminates when count > 0; it returns the
+// characters written without the terminator, or -1 when the text did not fit
+// (or the format is unknown).
 ZOVOZU_PLATFORM_API int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...);
 ZOVOZU_PLATFORM_API int WINAPI lstrlenW(LPCWSTR text);
 

@@ -35,7 +35,11 @@ const bool kExactAllocationSizes = false;
 // AddressSanitizer reports the size that was asked for; glibc may round up.
 inline bool AllocatedAtLeast(const void* p, size_t size)
 {
+#if defined(_WIN32)
+    const size_t usable = _msize(const_cast<void*>(p));
+#else
     const size_t usable = malloc_usable_size(const_cast<void*>(p));
+#endif
     return kExactAllocationSizes ? usable == size : usable >= size;
 }
 

@@ -3,6 +3,7 @@
 
 // Small helpers over the platform's internet library for the tests.
 
+#include <windows.h>
 #include <wininet.h>
 
 #include <memory>

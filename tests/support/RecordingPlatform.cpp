@@ -1,5 +1,7 @@
 #include "support/RecordingPlatform.h"
+#include "support/WideText.h"
 
+#include <windows.h>
 #include <wininet.h>
 
 #include <algorithm>
@@ -70,7 +72,7 @@ std::string Text(LPCWSTR text)
 std::string Hex(DWORD value)
 {
     char text[16];
-    std::snprintf(text, sizeof text, "0x%x", value);
+    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(value));
     return text;
 }
 
@@ -122,7 +124,7 @@ int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...)
     Record("_snwprintf(" + std::to_string(count) + ", " + Text(format) + ")");
     va_list args;
     va_start(args, format);
-    std::u16string out;
+    zovozu_test::WideString out;
     for (const WCHAR* f = format; *f != 0; ++f) {
         if (f[0] == '%' && f[1] == 's') {
             out += va_arg(args, const WCHAR*);
