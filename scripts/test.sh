@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, builds, and runs every test,
 # natively, under AddressSanitizer and UBSan (LeakSanitizer included), the
-# core's tests on 32-bit little-endian ARM under qemu-arm, the threaded tests
-# under ThreadSanitizer, and every fuzz target for a short while.
+# core's tests on 32-bit little-endian ARM under qemu-arm, the Windows DLL of
+# both widths under Wine, the threaded tests under ThreadSanitizer, and every
+# fuzz target for a short while.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh cmake make g++ libgtest-dev googletest libbenchmark-dev libcurl4-openssl-dev python3 \
-  g++-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev
+  g++-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev iproute2
+# Windows: Debian's mingw-w64 and Wine for both widths (32-bit Wine needs
+# the i386 architecture).
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
+fi
+scripts/install-packages.sh g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
 
 jobs=$(nproc)
 
@@ -29,6 +36,30 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== core on armel under qemu-arm"
 build_and_test build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_BENCHMARKS=OFF
+
+# A Windows build runs its programs under Wine with a prefix of its own. One
+# persistent Wine server for the stage, its output away from any pipe (a
+# server that inherits CTest's pipe keeps it open, and one started per
+# program costs seconds).
+windows_stage() {
+  local dir=$1 toolchain=$2
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZOVOZU_BENCHMARKS=OFF >/dev/null
+  mkdir -p "$dir/wine-prefix"
+  "$dir/wine-env" wineserver -p >/dev/null 2>&1 </dev/null
+  trap '"$dir/wine-env" wineserver -k >/dev/null 2>&1 || true' EXIT
+  "$dir/wine-env" wine wineboot --init >/dev/null 2>&1 </dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+  "$dir/wine-env" wineserver -k >/dev/null 2>&1 || true
+  trap - EXIT
+}
+
+echo "== Windows, 32-bit (i686) under Wine"
+windows_stage build-win32 cmake/i686-w64-mingw32.cmake
+
+echo "== Windows, 64-bit (x86_64) under Wine"
+windows_stage build-win64 cmake/x86_64-w64-mingw32.cmake
 
 echo "== threads under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_SANITIZE_THREAD=ON -DZOVOZU_BENCHMARKS=OFF >/dev/null

@@ -1,0 +1,24 @@
+// ZovozuDOZ.dll as a host that links its import library and includes its
+// header: the names resolve at load time, the variable through its import.
+
+#include <ZovozuDOZ.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LinkedHost, UsesTheExportsThroughTheHeader)
+{
+    EXPECT_EQ(fnZOVOZUDOZ(), 42);
+    EXPECT_EQ(nZOVOZUDOZ, 0);
+    CZOVOZUDOZ a;
+    CZOVOZUDOZ b;
+    EXPECT_EQ(&(a = b), &a);
+    EXPECT_NE(reinterpret_cast<void*>(&NorrikSend), nullptr);
+    HMODULE module = GetModuleHandleW(L"ZovozuDOZ.dll");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(reinterpret_cast<void*>(&NorrikSend), reinterpret_cast<void*>(GetProcAddress(module, "NorrikSend")));
+    EXPECT_EQ(static_cast<void*>(&nZOVOZUDOZ), reinterpret_cast<void*>(GetProcAddress(module, "nZOVOZUDOZ")));
+}
+
+} // namespace

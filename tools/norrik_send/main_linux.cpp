@@ -1,0 +1,57 @@
+// norrik-send on this system: links libZovozuDOZ.so and calls NorrikSend
+// through its export, with the UTF-8 arguments as UTF-16; the platform's
+// routing serves --connect-to.
+
+#include "Command.h"
+#include "Utf.h"
+
+#include <ZovozuDOZ.h>
+#include <ZovozuPlatformControl.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+std::string Narrow(const std::u16string& text)
+{
+    std::string out;
+    norrik_send::Utf16ToUtf8(text, out);
+    return out;
+}
+
+class LinuxHost : public norrik_send::Host {
+public:
+    bool AddRoute(const std::u16string& rule, std::string& why) override
+    {
+        if (ZovozuPlatformAddRoute(Narrow(rule).c_str()))
+            return true;
+        why = "--connect-to takes HOST1:PORT1:HOST2:PORT2, not \"" + Narrow(rule) + "\"";
+        return false;
+    }
+    bool CanRoute() const override { return true; }
+    std::FILE* OpenForReading(const std::u16string& path) override { return std::fopen(Narrow(path).c_str(), "rb"); }
+    int Send(const std::u16string& user, const std::u16string& password, const std::u16string& status,
+             const std::u16string& output) override
+    {
+        return NorrikSend(user.c_str(), password.c_str(), status.c_str(), output.c_str());
+    }
+    long long FileSize(const std::u16string& path) override
+    {
+        struct stat info;
+        return stat(Narrow(path).c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<norrik_send::Argument> args;
+    for (int i = 1; i < argc; ++i) {
+        norrik_send::Argument arg;
+        arg.valid = norrik_send::Utf8ToUtf16(argv[i], arg.text);
+        args.push_back(arg);
+    }
+    LinuxHost host;
+    return norrik_send::Run(args, host);
+}

@@ -1,0 +1,80 @@
+// norrik-send.exe: loads ZovozuDOZ.dll at run time and calls NorrikSend
+// through its ordinal, with the arguments as the system hands them over
+// (UTF-16). The system's internet library has no routing, so --connect-to
+// is refused.
+
+#include "Command.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+namespace {
+
+typedef int (*NorrikSendFunction)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
+const WORD kNorrikSendOrdinal = 1;
+
+LPCWSTR Wide(const std::u16string& text)
+{
+    return reinterpret_cast<LPCWSTR>(text.c_str());
+}
+
+class WindowsHost : public norrik_send::Host {
+public:
+    explicit WindowsHost(NorrikSendFunction send) : send_(send) {}
+    bool AddRoute(const std::u16string&, std::string& why) override
+    {
+        why = "--connect-to is not available on Windows: the system's internet library has no routing "
+              "(map the service's host name in the hosts file instead)";
+        return false;
+    }
+    bool CanRoute() const override { return false; }
+    std::FILE* OpenForReading(const std::u16string& path) override { return _wfopen(Wide(path), L"rb"); }
+    int Send(const std::u16string& user, const std::u16string& password, const std::u16string& status,
+             const std::u16string& output) override
+    {
+        return send_(Wide(user), Wide(password), Wide(status), Wide(output));
+    }
+    long long FileSize(const std::u16string& path) override
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExW(Wide(path), GetFileExInfoStandard, &data) ||
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return -1;
+        return static_cast<long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    }
+
+private:
+    NorrikSendFunction send_;
+};
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    // Lines end in LF alone, as on every other system.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
+    HMODULE library = LoadLibraryW(L"ZovozuDOZ.dll");
+    if (library == nullptr) {
+        std::fprintf(stderr, "norrik-send: cannot load ZovozuDOZ.dll (error %lu)\n", GetLastError());
+        return 2;
+    }
+    // Through void*: an export's address is typeless until the host names it.
+    const NorrikSendFunction send = reinterpret_cast<NorrikSendFunction>(
+        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(kNorrikSendOrdinal))));
+    if (send == nullptr) {
+        std::fprintf(stderr, "norrik-send: ZovozuDOZ.dll has no export %u\n", kNorrikSendOrdinal);
+        FreeLibrary(library);
+        return 2;
+    }
+    std::vector<norrik_send::Argument> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back({std::u16string(reinterpret_cast<const char16_t*>(argv[i])), true});
+    WindowsHost host(send);
+    const int status = norrik_send::Run(args, host);
+    FreeLibrary(library);
+    return status;
+}
