@@ -43,8 +43,10 @@ build_and_test build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
 # program costs seconds).
 windows_stage() {
   local dir=$1 toolchain=$2
+  # The native build's norrik-send runs every end-to-end case through the
+  # stand-in too, beside Wine's internet library.
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZOVOZU_BENCHMARKS=OFF >/dev/null
+    -DZOVOZU_BENCHMARKS=OFF -DZOVOZU_STANDIN_NORRIK_SEND="$PWD/build/tools/norrik-send" >/dev/null
   mkdir -p "$dir/wine-prefix"
   "$dir/wine-env" wineserver -p >/dev/null 2>&1 </dev/null
   trap '"$dir/wine-env" wineserver -k >/dev/null 2>&1 || true' EXIT

@@ -3,6 +3,7 @@
 // them over (UTF-16) and prints the result. With --hold, another holder
 // keeps the output file open, without sharing, during the call.
 //   dll_send_host [--hold] USER PASSWORD STATUS OUTPUT
+//   dll_send_host --code-page      prints the ANSI code page
 
 #include <windows.h>
 
@@ -13,6 +14,10 @@ typedef int (*NorrikSendFunction)(LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR);
 
 int wmain(int argc, wchar_t** argv)
 {
+    if (argc == 2 && wcscmp(argv[1], L"--code-page") == 0) {
+        printf("%u\n", GetACP());
+        return 0;
+    }
     const bool hold = argc > 1 && wcscmp(argv[1], L"--hold") == 0;
     wchar_t** args = argv + (hold ? 2 : 1);
     if (argc - (hold ? 2 : 1) != 4) {

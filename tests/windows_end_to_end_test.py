@@ -1,0 +1,440 @@
+"""ZovozuDOZ.dll, exactly as shipped, over Wine's own internet library: the
+service's fixed host name on port 80, reached inside a private network and
+mount namespace that the test makes for itself (loopback only, its own
+/etc/hosts and /etc/resolv.conf), with a recording server of the test's own
+listening there. Nothing of the DLL is changed or routed.
+
+Where STANDIN_NORRIK_SEND names the Linux norrik-send, every case also runs
+through the platform stand-in in the same namespace, against the same
+server, so that the two internet libraries are compared side by side; with
+CONFORMANCE_TABLE the comparison is written out as a Markdown table.
+
+Runs as root; it fails, saying why, when the namespaces cannot be made."""
+
+import base64
+import fcntl
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+HOST = "status.norrik.example"
+WINE_ENV = os.environ.get("WINE_ENV", "")
+SEND_HOST = os.environ.get("SEND_HOST", "")
+NORRIK_SEND_EXE = os.environ.get("NORRIK_SEND_EXE", "")
+STANDIN = os.environ.get("STANDIN_NORRIK_SEND", "")
+TABLE = os.environ.get("CONFORMANCE_TABLE", "")
+PREFIX = os.environ.get("WINE_PREFIX_SOURCE", "")
+RUN_LIMIT = 120  # seconds for one host process
+MB3 = 3 * 1024 * 1024
+
+
+def enter_namespaces():
+    """Re-runs this file inside fresh network and mount namespaces."""
+    if os.geteuid() != 0:
+        sys.exit("windows_end_to_end_test: needs root to make a private network and mount namespace; "
+                 "it does not pass without them")
+    probe = subprocess.run(["unshare", "--mount", "--net", "--fork", "--", "true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        sys.exit("windows_end_to_end_test: cannot make a private network and mount namespace (unshare: %s); "
+                 "it does not pass without them" % probe.stderr.strip())
+    run = subprocess.run(["unshare", "--mount", "--net", "--fork", "--", sys.executable, __file__, "--inside",
+                          *sys.argv[1:]])
+    sys.exit(run.returncode)
+
+
+class Namespace:
+    """Loopback up, a private /tmp, and the test's own hosts and resolver
+    files bound over the system's, inside the namespaces only."""
+
+    def __init__(self):
+        subprocess.run(["mount", "--make-rprivate", "/"], check=True)
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        self.scratch = tempfile.mkdtemp(prefix="zovozu-e2e-")
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", self.scratch], check=True)
+        # Wine servers meet their clients in this folder: a private one, so
+        # that no server from outside these namespaces is ever reached.
+        servers = "/tmp/.wine-%d" % os.getuid()
+        os.makedirs(servers, mode=0o700, exist_ok=True)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=700", "tmpfs", servers], check=True)
+        self.hosts = os.path.join(self.scratch, "hosts")
+        self.map_service_host(True)
+        subprocess.run(["mount", "--bind", self.hosts, "/etc/hosts"], check=True)
+        # No name server here: a name missing from the hosts file fails at once.
+        resolver = os.path.join(self.scratch, "resolv.conf")
+        with open(resolver, "w") as f:
+            f.write("nameserver 127.0.0.1\n")
+        if os.path.exists("/etc/resolv.conf"):
+            subprocess.run(["mount", "--bind", resolver, "/etc/resolv.conf"], check=True)
+
+    def map_service_host(self, mapped):
+        # Rewritten in place: the bind mount holds this very file.
+        with open(self.hosts, "w") as f:
+            f.write("127.0.0.1 localhost\n")
+            if mapped:
+                f.write("127.0.0.1 %s\n" % HOST)
+
+
+class Wine:
+    """A Wine server of its own inside the namespaces (sockets are made by
+    the server, so it must live here), on its own copy of the build's prefix
+    (hard links: quick, and the build's own server keeps its registry)."""
+
+    def __init__(self):
+        self.env = dict(os.environ)
+        if PREFIX:
+            copy = PREFIX.rstrip("/") + "-isolated"
+            if not os.path.exists(os.path.join(copy, "system.reg")) and os.path.exists(
+                    os.path.join(PREFIX, "system.reg")):
+                shutil.rmtree(copy, ignore_errors=True)
+                subprocess.run(["cp", "-al", PREFIX, copy], check=True)
+            self.env["ZOVOZU_WINEPREFIX"] = copy
+        os.makedirs(self.env.get("ZOVOZU_WINEPREFIX", "/tmp/wine-prefix"), exist_ok=True)
+        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run([WINE_ENV, "wineserver", "-p"], env=self.env, check=True, **quiet)
+        subprocess.run([WINE_ENV, "wine", "wineboot", "--init"], env=self.env, timeout=300, **quiet)
+
+    def run(self, *args):
+        return subprocess.run([WINE_ENV, "wine", *args], env=self.env, capture_output=True, timeout=RUN_LIMIT)
+
+    def stop(self):
+        subprocess.run([WINE_ENV, "wineserver", "-k"], env=self.env, capture_output=True)
+        subprocess.run([WINE_ENV, "wineserver", "-w"], env=self.env, capture_output=True, timeout=60)
+
+
+class Reply:
+    def __init__(self, framing="length", body=b"<ok/>", status="200 OK"):
+        self.framing, self.body, self.status = framing, body, status
+
+    def head_and_body(self):
+        head = "HTTP/1.1 %s\r\nContent-Type: application/xml\r\n" % self.status
+        if self.status.startswith("401"):
+            head += 'WWW-Authenticate: Basic realm="Norrik"\r\n'
+        if self.framing == "length":
+            return (head + "Content-Length: %d\r\n\r\n" % len(self.body)).encode(), [self.body]
+        if self.framing == "chunked":
+            pieces, at = [], 0
+            for size in (1, 4095, 1000, 65536):  # uneven chunks, then 64 KB ones
+                if at >= len(self.body):
+                    break
+                pieces.append(self.body[at:at + size])
+                at += size
+            while at < len(self.body):
+                pieces.append(self.body[at:at + 65536])
+                at += 65536
+            chunks = [b"%x\r\n%s\r\n" % (len(p), p) for p in pieces] + [b"0\r\n\r\n"]
+            return (head + "Transfer-Encoding: chunked\r\n\r\n").encode(), chunks
+        return (head + "Connection: close\r\n\r\n").encode(), [self.body]  # until close
+
+
+class RecordingServer:
+    """Listens on 127.0.0.1:80, records every request's bytes and answers
+    with the reply it is given."""
+
+    def __init__(self):
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("127.0.0.1", 80))
+        self.listener.listen(16)
+        self.reply = Reply()
+        self.requests = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.answer, args=(connection, self.reply), daemon=True).start()
+
+    def answer(self, connection, reply):
+        with connection:
+            connection.settimeout(20)
+            try:
+                data = b""
+                while b"\r\n\r\n" not in data:
+                    more = connection.recv(65536)
+                    if not more:
+                        return
+                    data += more
+                head = data.split(b"\r\n\r\n", 1)[0]
+                length = re.search(rb"\r\ncontent-length:\s*(\d+)", head, re.I)
+                while length and len(data) - len(head) - 4 < int(length.group(1)):
+                    more = connection.recv(65536)
+                    if not more:
+                        break
+                    data += more
+                with self.lock:
+                    self.requests.append(data)
+                reply_head, pieces = reply.head_and_body()
+                connection.sendall(reply_head)
+                for piece in pieces:
+                    connection.sendall(piece)
+                if reply.framing != "close":
+                    # The framing ends the reply, not the connection: keep it
+                    # open until the client is done.
+                    while connection.recv(65536):
+                        pass
+            except OSError:
+                pass
+
+    def take(self):
+        with self.lock:
+            requests, self.requests = self.requests, []
+        return requests
+
+    def close(self):
+        # Wakes the accepting thread; a close alone would leave it listening.
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.listener.close()
+
+
+class Outcome:
+    def __init__(self, result, requests, reply_file, detail=""):
+        self.result, self.requests, self.reply_file, self.detail = result, requests, reply_file, detail
+
+
+def parse_request(data):
+    head, body = data.split(b"\r\n\r\n", 1)
+    lines = head.decode("latin-1").split("\r\n")
+    headers = [tuple(part.strip() for part in line.split(":", 1)) for line in lines[1:]]
+    return lines[0], headers, body
+
+
+class Hosts:
+    """The hosts that call NorrikSend: the DLL under Wine, and the stand-in."""
+
+    def __init__(self, wine, namespace):
+        self.wine, self.namespace = wine, namespace
+
+    def names(self):
+        return ["wine"] + (["standin"] if STANDIN else [])
+
+    def call(self, which, user, password, status, output, hold=False):
+        if which == "wine":
+            run = self.wine.run(SEND_HOST, *(["--hold"] if hold else []), user, password, status, output)
+            text = run.stdout.decode(errors="replace").strip()
+            if run.returncode != 0 or not text.isdigit():
+                raise AssertionError("dll_send_host failed: %r %r" % (run.stdout, run.stderr[-2000:]))
+            return int(text)
+        holder = None
+        if hold:
+            holder = open(output, "wb")
+            holder.write(b"held")
+            holder.flush()
+            fcntl.flock(holder, fcntl.LOCK_EX)  # how the stand-in keeps a file unshared
+        try:
+            run = subprocess.run([STANDIN, "--raw", user, password, status, output], capture_output=True,
+                                 timeout=RUN_LIMIT)
+        finally:
+            if holder:
+                holder.close()
+        found = re.match(rb"norrik-send: (\d+):", run.stderr)
+        if not found:
+            raise AssertionError("norrik-send failed: %r" % run.stderr)
+        return int(found.group(1))
+
+
+def credentials(size):
+    """(user, password) whose credentials text "user:password" has `size` bytes."""
+    return ("", "") if size == 1 else ("u", "p" * (size - 2))
+
+
+# Case: name -> (what the host is asked, the reply served, what must come of it).
+STATUS_BYTES = "a&b=c+d%20 e\u00e9\u20ac\u4e2d"
+STATUS_ON_WIRE = b"a&b=c+d%20 e\xe9\x80?"
+
+
+class EndToEnd(unittest.TestCase):
+    outcomes = {}  # case -> host -> Outcome
+
+    @classmethod
+    def setUpClass(cls):
+        cls.namespace = Namespace()
+        cls.wine = Wine()
+        cls.server = RecordingServer()
+        cls.hosts = Hosts(cls.wine, cls.namespace)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+        cls.wine.stop()
+        if TABLE:
+            write_table(cls.outcomes)
+
+    def exchange(self, case, user="demo", password="secret", status="hello", reply=None, hold=False,
+                 output=None, served=True):
+        results = {}
+        for which in self.hosts.names():
+            path = output or os.path.join(self.namespace.scratch, "%s-%s.xml" % (which, case))
+            if os.path.exists(path):
+                os.remove(path)
+            self.server.reply = reply or Reply()
+            result = self.hosts.call(which, user, password, status, path, hold)
+            time.sleep(0.05)  # the server records a request before it answers; nothing else to wait for
+            content = None
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    content = f.read()
+            outcome = Outcome(result, self.server.take(), content)
+            EndToEnd.outcomes.setdefault(case, {})[which] = outcome
+            results[which] = outcome
+        return results
+
+    def check_request(self, outcome, user, password, body):
+        self.assertEqual(len(outcome.requests), 1)
+        line, headers, sent = parse_request(outcome.requests[0])
+        self.assertEqual(line, "POST /statuses/update.xml HTTP/1.1")
+        credentials_text = ("%s:%s" % (user, password)).encode("cp1252")
+        self.assertIn(("Authorization", "Basic " + base64.b64encode(credentials_text).decode()), headers)
+        self.assertIn(("Content-type", "application/x-www-form-urlencoded"), headers)
+        named = {name.lower(): value for name, value in headers}
+        self.assertEqual(named.get("host"), HOST)
+        self.assertEqual(named.get("user-agent"), "Norrik Updater")
+        self.assertEqual(named.get("content-length"), str(len(body)))
+        self.assertEqual(sent, body)
+
+    def test_ansi_code_page_is_windows_1252(self):
+        run = self.wine.run(SEND_HOST, "--code-page")
+        self.assertEqual(run.stdout.decode().strip(), "1252")
+
+    def test_credentials_on_one_line_at_every_length(self):
+        for size in (1, 56, 57, 58, 693):
+            user, password = credentials(size)
+            for which, outcome in self.exchange("credentials-%d" % size, user, password).items():
+                with self.subTest(size=size, host=which):
+                    self.assertEqual(outcome.result, 999)
+                    self.check_request(outcome, user, password, b"status=hello")
+
+    def test_status_goes_out_as_the_ansi_code_page_renders_it(self):
+        for which, outcome in self.exchange("status-bytes", status=STATUS_BYTES).items():
+            with self.subTest(host=which):
+                self.assertEqual(outcome.result, 999)
+                self.check_request(outcome, "demo", "secret", b"status=" + STATUS_ON_WIRE)
+
+    def test_overlong_arguments_send_nothing(self):
+        user, password = credentials(694)
+        for which, outcome in self.exchange("credentials-694", user, password).items():
+            with self.subTest(host=which):
+                self.assertEqual((outcome.result, outcome.requests), (41, []))
+        for which, outcome in self.exchange("status-993", status="s" * 993).items():
+            with self.subTest(host=which):
+                self.assertEqual((outcome.result, outcome.requests), (5, []))
+
+    def test_replies_land_byte_exact_in_the_file(self):
+        for framing in ("length", "chunked", "close"):
+            for size in (0, 4095, 4096, 4097, MB3):
+                body = os.urandom(size)
+                case = "reply-%s-%d" % (framing, size)
+                for which, outcome in self.exchange(case, reply=Reply(framing, body)).items():
+                    with self.subTest(framing=framing, size=size, host=which):
+                        self.assertEqual(outcome.result, 999)
+                        self.assertEqual(len(outcome.requests), 1)
+                        self.assertTrue(outcome.reply_file == body, "%s: file of %s bytes" % (
+                            case, None if outcome.reply_file is None else len(outcome.reply_file)))
+
+    def test_a_refusal_is_999_with_its_body_in_the_file(self):
+        body = b'<?xml version="1.0"?><error><code>401</code></error>'
+        for which, outcome in self.exchange("refused-401", reply=Reply("length", body, "401 Unauthorized")).items():
+            with self.subTest(host=which):
+                self.assertEqual(outcome.result, 999)
+                self.assertEqual(len(outcome.requests), 1)
+                self.assertEqual(outcome.reply_file, body)
+
+    def test_an_output_file_held_by_another_holder(self):
+        for which, outcome in self.exchange("output-held", hold=True, reply=Reply("length", b"x" * MB3)).items():
+            with self.subTest(host=which):
+                self.assertEqual(outcome.result, 999)
+                self.assertEqual(outcome.reply_file, b"held")  # the holder's file, untouched
+
+    def test_an_output_path_in_a_missing_directory(self):
+        path = os.path.join(self.namespace.scratch, "missing", "reply.xml")
+        for which, outcome in self.exchange("output-missing-directory", output=path).items():
+            with self.subTest(host=which):
+                self.assertEqual(outcome.result, 999)
+                self.assertIsNone(outcome.reply_file)
+                self.assertFalse(os.path.exists(os.path.dirname(path)))
+
+    def test_nothing_listening(self):
+        self.server.close()
+        try:
+            for which, outcome in self.exchange("nothing-listening").items():
+                with self.subTest(host=which):
+                    self.assertEqual(outcome.result, 5)
+                    self.assertIsNone(outcome.reply_file)
+        finally:
+            EndToEnd.server = RecordingServer()
+
+    def test_unknown_host(self):
+        self.namespace.map_service_host(False)
+        try:
+            for which, outcome in self.exchange("unknown-host").items():
+                with self.subTest(host=which):
+                    # Where the name is first looked up is the library's own
+                    # choice: at connect (3) or when the head is sent (5).
+                    self.assertIn(outcome.result, (3, 5))
+                    self.assertEqual(outcome.requests, [])
+                    self.assertIsNone(outcome.reply_file)
+        finally:
+            self.namespace.map_service_host(True)
+
+    def test_norrik_send_exe_posts_and_reports(self):
+        if not NORRIK_SEND_EXE:
+            self.skipTest("no norrik-send.exe given")
+        self.server.reply = Reply("length", b"<ok/>")
+        path = os.path.join(self.namespace.scratch, "tool.xml")
+        run = self.wine.run(NORRIK_SEND_EXE, "demo", "secret", "caf\u00e9 & 100%", path)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(run.stderr.decode(),
+                         "norrik-send: 999: the exchange ran to its end; reply of 5 bytes in %s\n" % path)
+        requests = self.server.take()
+        self.assertEqual(len(requests), 1)
+        self.assertEqual(parse_request(requests[0])[2], b"status=caf%C3%A9+%26+100%25")
+
+
+def describe(outcome):
+    if outcome is None:
+        return "-"
+    text = str(outcome.result)
+    if outcome.requests:
+        text += ", sent"
+    else:
+        text += ", nothing sent"
+    if outcome.reply_file is not None:
+        text += ", file of %d bytes" % len(outcome.reply_file)
+    return text
+
+
+def write_table(outcomes):
+    lines = ["| case | stand-in (libcurl) | Wine's internet library |", "|---|---|---|"]
+    for case in sorted(outcomes):
+        hosts = outcomes[case]
+        lines.append("| %s | %s | %s |" % (case, describe(hosts.get("standin")), describe(hosts.get("wine"))))
+    lines += ["", "Request heads (case credentials-1), header names in order:", ""]
+    first = outcomes.get("credentials-1", {})
+    for which in ("standin", "wine"):
+        if which in first and first[which].requests:
+            line, headers, _ = parse_request(first[which].requests[0])
+            lines.append("- %s: `%s`; %s" % (which, line, ", ".join(
+                "`%s: %s`" % (name, value) if name.lower() not in ("authorization",) else "`%s`" % name
+                for name, value in headers)))
+    with open(TABLE, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    if "--inside" not in sys.argv:
+        enter_namespaces()
+    sys.argv.remove("--inside")
+    unittest.main()
