@@ -69,6 +69,8 @@ int lstrlenW(LPCWSTR text)
     return length > INT_MAX ? INT_MAX : static_cast<int>(length);
 }
 
+// As the device's runtime does it: up to `count` characters, a terminator
+// only when the text is shorter than that, -1 when it is longer.
 int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...)
 {
     if (buffer == nullptr || format == nullptr || count == 0)
@@ -82,7 +84,7 @@ int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...)
     size_t written = 0;
     bool fits = true;
     auto put = [&](WCHAR c) {
-        if (written + 1 < count)
+        if (written < count)
             buffer[written++] = c;
         else
             fits = false;
@@ -105,6 +107,9 @@ int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...)
         }
     }
     va_end(args);
-    buffer[written] = 0;
-    return fits ? static_cast<int>(written) : -1;
+    if (!fits)
+        return -1;
+    if (written < count)
+        buffer[written] = 0;
+    return static_cast<int>(written);
 }

@@ -91,21 +91,28 @@ TEST(WidePrint, SubstitutesWideStringsAndPercent)
     EXPECT_EQ(std::u16string(buffer), u"|b");
 }
 
+// As the device's runtime: a text of exactly `count` characters fills the
+// buffer without a terminator and counts as written; a longer one is -1.
 TEST(WidePrint, NeverWritesPastItsCapacity)
 {
     WCHAR buffer[12];
     for (WCHAR& c : buffer)
         c = u'#';
-    // "ab-xyz" needs 7 characters with its terminator.
     EXPECT_EQ(_snwprintf(buffer, 7, u"ab-%s", u"xyz"), 6);
     EXPECT_EQ(std::u16string(buffer), u"ab-xyz");
     for (WCHAR& c : buffer)
         c = u'#';
-    EXPECT_EQ(_snwprintf(buffer, 6, u"ab-%s", u"xyz"), -1);
-    EXPECT_EQ(std::u16string(buffer), u"ab-xy"); // terminated within the capacity
-    EXPECT_EQ(buffer[6], u'#');
+    EXPECT_EQ(_snwprintf(buffer, 6, u"ab-%s", u"xyz"), 6);
+    EXPECT_EQ(std::u16string(buffer, 7), u"ab-xyz#"); // no terminator
+    for (WCHAR& c : buffer)
+        c = u'#';
+    EXPECT_EQ(_snwprintf(buffer, 4, u"ab-%s", u"xyz"), -1);
+    EXPECT_EQ(std::u16string(buffer, 5), u"ab-x#");
     EXPECT_EQ(_snwprintf(buffer, 12, u"%d", 5), -1); // not a conversion it offers
+    buffer[0] = u'#';
     EXPECT_EQ(_snwprintf(buffer, 0, u"x"), -1);
+    EXPECT_EQ(buffer[0], u'#');
+    EXPECT_EQ(_snwprintf(buffer, 12, u"%s", static_cast<const WCHAR*>(nullptr)), 6); // "(null)"
 }
 
 TEST(WideLength, CountsUpToTheTerminator)

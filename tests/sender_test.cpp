@@ -112,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"InternetConnectW", 3, {"InternetConnectW", "InternetCloseHandle(session)"}},
         FailureCase{"HttpOpenRequestW", 4,
                     {"HttpOpenRequestW", "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}},
+        // A header text that fills its buffer has no terminator: not sent.
+        FailureCase{"_snwprintf", 41,
+                    {"_snwprintf", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
+                     "InternetCloseHandle(session)"}},
         FailureCase{"HttpAddRequestHeadersW", 41,
                     {"HttpAddRequestHeadersW", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},

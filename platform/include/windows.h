@@ -95,10 +95,10 @@ ZOVOZU_PLATFORM_API BOOL WINAPI CloseHandle(HANDLE handle);
 
 // Wide strings. The device's runtime declares _snwprintf in <stdio.h>; this
 // system's <stdio.h> has none, so it is declared here. It understands "%s"
-// (a wide string) and "%%" only. It writes at most `count` characters,
-// terminator included, and always terminates when count > 0; it returns the
-// characters written without the terminator, or -1 when the text did not fit
-// (or the format is unknown).
+// (a wide string) and "%%" only. Like the device's, it writes at most `count`
+// characters and terminates only a text shorter than that: it returns the
+// length written, `count` for a text that fills the buffer exactly (left
+// unterminated), and -1 for a longer one or an unknown conversion.
 ZOVOZU_PLATFORM_API int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...);
 ZOVOZU_PLATFORM_API int WINAPI lstrlenW(LPCWSTR text);
 

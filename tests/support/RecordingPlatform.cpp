@@ -134,9 +134,15 @@ int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...)
         }
     }
     va_end(args);
-    if (out.size() + 1 > count)
+    // Failing, it fills the buffer exactly: the runtime then reports success
+    // and leaves no terminator.
+    if (Fails("_snwprintf"))
+        out.resize(count, TEXT('x'));
+    if (out.size() > count)
         return -1;
-    std::memcpy(buffer, out.c_str(), (out.size() + 1) * sizeof(WCHAR));
+    std::memcpy(buffer, out.data(), out.size() * sizeof(WCHAR));
+    if (out.size() < count)
+        buffer[out.size()] = 0;
     return static_cast<int>(out.size());
 }
 
