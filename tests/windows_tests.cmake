@@ -35,3 +35,7 @@ add_test(NAME dll.end_to_end
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_end_to_end_test.py)
 set_tests_properties(dll.end_to_end PROPERTIES TIMEOUT 900 ENVIRONMENT
   "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_NORRIK_SEND=${ZOVOZU_STANDIN_NORRIK_SEND};CONFORMANCE_TABLE=${CMAKE_BINARY_DIR}/conformance.md")
+
+add_test(NAME tool.norrik_send_exe COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/norrik_send_exe_test.py)
+set_tests_properties(tool.norrik_send_exe PROPERTIES ENVIRONMENT
+  "WINE_ENV=${ZOVOZU_WINE_ENV};NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>")
