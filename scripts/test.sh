@@ -7,6 +7,19 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage says what the one before it took; the last, what it took.
+stage_name=""
+stage_started=$SECONDS
+stage() {
+  [ -n "$stage_name" ] && echo "== $stage_name: $((SECONDS - stage_started)) s"
+  stage_name=$1
+  stage_started=$SECONDS
+  [ -n "$1" ] && echo "== $1"
+  return 0
+}
+
+stage "installing what is missing"
+
 scripts/install-packages.sh cmake make g++ libgtest-dev googletest libbenchmark-dev libcurl4-openssl-dev python3 \
   g++-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev iproute2
 # Windows: Debian's mingw-w64 and Wine for both widths (32-bit Wine needs
@@ -26,14 +39,14 @@ build_and_test() {
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
 
-echo "== native build"
+stage "native build"
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-echo "== sanitizer build (address, undefined)"
+stage "sanitizer build (address, undefined)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DZOVOZU_SANITIZE=ON -DZOVOZU_BENCHMARKS=OFF
 
-echo "== core on armel under qemu-arm"
+stage "core on armel under qemu-arm"
 build_and_test build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_BENCHMARKS=OFF
 
@@ -57,16 +70,17 @@ windows_stage() {
   trap - EXIT
 }
 
-echo "== Windows, 32-bit (i686) under Wine"
+stage "Windows, 32-bit (i686) under Wine"
 windows_stage build-win32 cmake/i686-w64-mingw32.cmake
 
-echo "== Windows, 64-bit (x86_64) under Wine"
+stage "Windows, 64-bit (x86_64) under Wine"
 windows_stage build-win64 cmake/x86_64-w64-mingw32.cmake
 
-echo "== threads under ThreadSanitizer"
+stage "threads under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_SANITIZE_THREAD=ON -DZOVOZU_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target library_tests platform_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R 'SeveralThreads' --output-on-failure
 
-echo "== fuzz targets, ${ZOVOZU_FUZZ_SECONDS:-30} s each"
+stage "fuzz targets, ${ZOVOZU_FUZZ_SECONDS:-30} s each"
 scripts/fuzz.sh "${ZOVOZU_FUZZ_SECONDS:-30}"
+stage ""
