@@ -215,3 +215,27 @@ BOOL CloseHandle(HANDLE handle)
     }
     return TRUE;
 }
+
+BOOL DeleteFileW(LPCWSTR path)
+{
+    std::string utf8;
+    if (path == nullptr || path[0] == 0 || !WideToUtf8(path, WideLength(path), utf8) ||
+        utf8.find('\0') != std::string::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    if (SeamFails("DeleteFileW")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    struct stat info;
+    if (lstat(utf8.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED); // a directory is no file to delete
+        return FALSE;
+    }
+    if (unlink(utf8.c_str()) != 0) {
+        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFor(errno));
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -21,8 +21,9 @@ std::unordered_map<uintptr_t, Entry>& Entries()
     static auto* entries = new std::unordered_map<uintptr_t, Entry>(); // lives as long as the process
     return *entries;
 }
-// Starts well away from 0 and from INVALID_HANDLE_VALUE.
-uintptr_t nextHandle = 0x10000;
+// Starts well away from 0; multiples of 4, so never INVALID_HANDLE_VALUE.
+const uintptr_t kFirstHandle = 0x10000;
+uintptr_t nextHandle = kFirstHandle;
 
 void CollectInnermostFirst(uintptr_t key, std::vector<uintptr_t>& order)
 {
@@ -39,10 +40,15 @@ void CollectInnermostFirst(uintptr_t key, std::vector<uintptr_t>& order)
 void* HandleTable::Add(std::shared_ptr<HandleObject> object, void* parent)
 {
     std::lock_guard<std::mutex> hold(tableLock);
-    const uintptr_t key = nextHandle;
-    nextHandle += 4;
-    if (nextHandle < 0x10000) // wrapped (32-bit only, after a billion handles)
-        nextHandle = 0x10000;
+    // Past the end (a 32-bit count wraps after a billion handles) numbering
+    // starts again, passing over every number still in use.
+    uintptr_t key;
+    do {
+        key = nextHandle;
+        nextHandle += 4;
+        if (nextHandle < kFirstHandle)
+            nextHandle = kFirstHandle;
+    } while (Entries().count(key) != 0);
     Entry entry;
     entry.object = std::move(object);
     const uintptr_t parentKey = reinterpret_cast<uintptr_t>(parent);
@@ -60,6 +66,12 @@ std::shared_ptr<HandleObject> HandleTable::FindObject(void* handle)
     std::lock_guard<std::mutex> hold(tableLock);
     auto found = Entries().find(reinterpret_cast<uintptr_t>(handle));
     return found == Entries().end() ? nullptr : found->second.object;
+}
+
+void HandleTable::NumberFromForTests(uintptr_t next)
+{
+    std::lock_guard<std::mutex> hold(tableLock);
+    nextHandle = next;
 }
 
 std::vector<std::shared_ptr<HandleObject>> HandleTable::Remove(void* handle)

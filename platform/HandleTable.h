@@ -1,6 +1,7 @@
 #ifndef ZOVOZU_PLATFORM_HANDLE_TABLE_H
 #define ZOVOZU_PLATFORM_HANDLE_TABLE_H
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     // The objects released, innermost first; empty when the handle is not
     // (or no longer) open. The caller drops them outside the table's lock.
     static std::vector<std::shared_ptr<HandleObject>> Remove(void* handle);
+
+    // The number the next handle tries first: lets a test reach the end of
+    // the numbers without a billion calls.
+    static void NumberFromForTests(uintptr_t next);
 
 private:
     static std::shared_ptr<HandleObject> FindObject(void* handle);

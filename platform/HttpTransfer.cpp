@@ -51,6 +51,8 @@ DWORD ErrorForResult(CURLcode result)
 
 } // namespace
 
+thread_local DrivingFailure lastDrivingFailure;
+
 HttpTransfer::~HttpTransfer()
 {
     if (multi_ != nullptr && easy_ != nullptr)
@@ -158,14 +160,23 @@ bool HttpTransfer::Configure(const RequestHead& head, uint64_t bodyLength)
     return ok && curl_multi_add_handle(multi_, easy_) == CURLM_OK;
 }
 
+DWORD HttpTransfer::DrivingFailed(CURLMcode code)
+{
+    driveCode_ = code;
+    lastDrivingFailure = {static_cast<int>(code), curl_multi_strerror(code)};
+    return ERROR_INTERNET_INTERNAL_ERROR;
+}
+
 template <class Goal>
-bool HttpTransfer::Drive(Goal reached, bool idleClock)
+DWORD HttpTransfer::Drive(Goal reached, bool idleClock)
 {
     Touch();
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(multi_, &running) != CURLM_OK)
-            return false;
+        const CURLMcode performed =
+            SeamFails("curl_multi_perform") ? CURLM_INTERNAL_ERROR : curl_multi_perform(multi_, &running);
+        if (performed != CURLM_OK)
+            return DrivingFailed(performed);
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
             if (message->msg == CURLMSG_DONE) {
@@ -174,7 +185,7 @@ bool HttpTransfer::Drive(Goal reached, bool idleClock)
             }
         }
         if (reached() || finished_)
-            return true;
+            return ERROR_SUCCESS;
         long waitMs = 1000;
         if (idleClock) {
             const long idleMs = IdleTimeoutMs();
@@ -182,10 +193,12 @@ bool HttpTransfer::Drive(Goal reached, bool idleClock)
                                                        std::chrono::steady_clock::now() - lastProgress_)
                                                        .count());
             if (quietMs >= idleMs)
-                return false;
+                return ERROR_INTERNET_TIMEOUT;
             waitMs = std::min(waitMs, idleMs - quietMs);
         }
-        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), nullptr);
+        const CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), nullptr);
+        if (polled != CURLM_OK)
+            return DrivingFailed(polled);
     }
 }
 
@@ -197,8 +210,8 @@ DWORD HttpTransfer::Start(const RequestHead& head, uint64_t bodyLength)
     if (!Configure(head, bodyLength))
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
     // Until the connection stands, libcurl's connect timeout governs.
-    if (!Drive([this] { return connected_; }, false))
-        return Fail(ERROR_INTERNET_INTERNAL_ERROR);
+    if (const DWORD error = Drive([this] { return connected_; }, false))
+        return Fail(error);
     if (finished_ && (!connected_ || result_ != CURLE_OK))
         return Fail(FinishedError());
     stage_ = Stage::SendingBody;
@@ -217,13 +230,13 @@ DWORD HttpTransfer::Write(const void* data, size_t size, size_t& written)
     pending_ = static_cast<const unsigned char*>(data);
     pendingSize_ = size;
     curl_easy_pause(easy_, CURLPAUSE_CONT);
-    const bool drove = Drive([this] { return pendingSize_ == 0; }, true);
+    const DWORD drove = Drive([this] { return pendingSize_ == 0; }, true);
     written = size - pendingSize_;
     const bool taken = pendingSize_ == 0;
     pending_ = nullptr; // the caller's bytes are never touched after the call
     pendingSize_ = 0;
-    if (!drove)
-        return Fail(ERROR_INTERNET_TIMEOUT);
+    if (drove != ERROR_SUCCESS)
+        return Fail(drove);
     if (!taken || (finished_ && result_ != CURLE_OK))
         return Fail(FinishedError());
     return ERROR_SUCCESS;
@@ -236,8 +249,8 @@ DWORD HttpTransfer::End()
     if (bodySent_ < bodyTotal_)
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE); // the body is short of what was announced
     curl_easy_pause(easy_, CURLPAUSE_CONT);
-    if (!Drive([this] { return replyHeadComplete_; }, true))
-        return Fail(ERROR_INTERNET_TIMEOUT);
+    if (const DWORD error = Drive([this] { return replyHeadComplete_; }, true))
+        return Fail(error);
     if (!replyHeadComplete_)
         return Fail(FinishedError());
     stage_ = Stage::ReplyExpected;
@@ -255,8 +268,8 @@ DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& got)
         if (finished_)
             return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
         curl_easy_pause(easy_, CURLPAUSE_CONT);
-        if (!Drive([this] { return receivedStart_ != receivedEnd_; }, true))
-            return Fail(ERROR_INTERNET_TIMEOUT);
+        if (const DWORD error = Drive([this] { return receivedStart_ != receivedEnd_; }, true))
+            return Fail(error);
         if (receivedStart_ == receivedEnd_) // the body ended, or the exchange failed
             return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
     }

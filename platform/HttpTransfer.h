@@ -28,6 +28,14 @@ struct RequestHead {
     std::vector<std::string> headers; // after Accept, in the order they go out
 };
 
+// What libcurl said when its own driving call (perform or poll) failed, on
+// this thread; reported as ERROR_INTERNET_INTERNAL_ERROR, never as a timeout.
+struct DrivingFailure {
+    int code = 0; // CURLMcode
+    const char* message = "";
+};
+extern thread_local DrivingFailure lastDrivingFailure;
+
 // One HTTP exchange over libcurl's multi interface. Every step drives the
 // transfer only until its own goal is reached; in between, the transfer is
 // paused in both directions, so nothing moves and nothing piles up while the
@@ -64,10 +72,13 @@ private:
     static int OnConnected(void* self, char*, char*, int, int);
 
     bool Configure(const RequestHead& head, uint64_t bodyLength);
-    // Runs the transfer until `reached` holds or it finished; false on a
-    // stall (no progress for the idle timeout, when `idleClock`).
+    // Runs the transfer until `reached` holds or it finished: ERROR_SUCCESS;
+    // ERROR_INTERNET_TIMEOUT on a stall (no progress for the idle timeout,
+    // when `idleClock`); ERROR_INTERNET_INTERNAL_ERROR when libcurl's driving
+    // call failed.
     template <class Goal>
-    bool Drive(Goal reached, bool idleClock);
+    DWORD Drive(Goal reached, bool idleClock);
+    DWORD DrivingFailed(CURLMcode code);
     DWORD Fail(DWORD error);
     DWORD FinishedError() const;
     void Touch() { lastProgress_ = std::chrono::steady_clock::now(); }
@@ -84,6 +95,7 @@ private:
     bool connected_ = false;
     bool finished_ = false;
     CURLcode result_ = CURLE_OK;
+    CURLMcode driveCode_ = CURLM_OK; // what the failed driving call said
     std::chrono::steady_clock::time_point lastProgress_;
 
     // Body: the caller's bytes on loan for the length of one Write.

@@ -1,5 +1,7 @@
 #include "TestSeam.h"
 
+#include "HttpTransfer.h"
+
 #include <ZovozuPlatformControl.h>
 
 #include <atomic>
@@ -16,6 +18,9 @@ const char* const kFailableOperations[] = {
     "InternetOpenW", "InternetConnectW",  "HttpOpenRequestW", "HttpAddRequestHeadersW",
     "HttpSendRequestExW", "InternetWriteFile", "HttpEndRequestW",  "InternetReadFile",
     "WideCharToMultiByte", "CreateFileW",   "WriteFile",        "_snwprintf",
+    "DeleteFileW",
+    // libcurl's own driving call, failing as if libcurl had said so.
+    "curl_multi_perform",
 };
 
 const long kDefaultConnectTimeoutMs = 30000;
@@ -72,6 +77,13 @@ BOOL ZovozuPlatformFailNext(const char* operation)
         }
     }
     return FALSE;
+}
+
+int ZovozuPlatformLastLibcurlFailure(const char** message)
+{
+    if (message != nullptr)
+        *message = lastDrivingFailure.message;
+    return lastDrivingFailure.code;
 }
 
 void ZovozuPlatformSetTimeouts(DWORD connectMs, DWORD idleMs)

@@ -24,7 +24,7 @@ PLATFORM_CALLS = {
     "wininet.dll": {"InternetOpenW", "InternetConnectW", "HttpOpenRequestW", "HttpAddRequestHeadersW",
                     "HttpSendRequestExW", "InternetWriteFile", "HttpEndRequestW", "InternetReadFile",
                     "InternetCloseHandle"},
-    "kernel32.dll": {"WideCharToMultiByte", "CreateFileW", "WriteFile", "CloseHandle", "lstrlenW"},
+    "kernel32.dll": {"WideCharToMultiByte", "CreateFileW", "WriteFile", "CloseHandle", "DeleteFileW", "lstrlenW"},
     "msvcrt.dll": {"_snwprintf", "calloc", "realloc", "free"},
 }
 

@@ -74,9 +74,8 @@ TEST_F(HostileServer, AcceptsAndNeverAnswers)
 {
     LoopbackServer server({{ServerStep::Stall, ""}});
     const Outcome outcome = Post(server);
-    EXPECT_EQ(outcome.result, 999); // the end times out; the reply is empty
-    EXPECT_TRUE(outcome.fileExists);
-    EXPECT_EQ(outcome.file, "");
+    EXPECT_EQ(outcome.result, 999); // the end times out: there is no reply to keep
+    EXPECT_FALSE(outcome.fileExists);
     EXPECT_LT(outcome.seconds, 3 * kIdleMs / 1000.0 + 1);
 }
 
@@ -85,7 +84,7 @@ TEST_F(HostileServer, AnswersTheHeadThenStalls)
     LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Send, kHead + "partial"}, {ServerStep::Stall, ""}});
     const Outcome outcome = Post(server);
     EXPECT_EQ(outcome.result, 999);
-    EXPECT_EQ(outcome.file, "partial"); // what came before the stall
+    EXPECT_FALSE(outcome.fileExists); // a cut reply is no reply
     EXPECT_LT(outcome.seconds, 3 * kIdleMs / 1000.0 + 1);
 }
 
@@ -95,8 +94,7 @@ TEST_F(HostileServer, ResetsInTheMiddleOfTheBody)
     LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Send, kHead + part}, {ServerStep::Reset, ""}});
     const Outcome outcome = Post(server);
     EXPECT_EQ(outcome.result, 999);
-    EXPECT_LE(outcome.file.size(), part.size());
-    EXPECT_EQ(outcome.file, part.substr(0, outcome.file.size()));
+    EXPECT_FALSE(outcome.fileExists);
     EXPECT_LT(outcome.seconds, 2.0);
 }
 
@@ -111,7 +109,8 @@ TEST_F(HostileServer, ReplyHeadOfOneMegabyte)
         const Outcome outcome = Post(server);
         EXPECT_EQ(outcome.result, 999);
         // Many header lines are a reply like any other; one line of a
-        // megabyte is refused as malformed, and nothing is read.
+        // megabyte is refused as malformed, and no file is left.
+        EXPECT_EQ(outcome.fileExists, &head == &manyLines);
         EXPECT_EQ(outcome.file, &head == &manyLines ? "ok" : "");
         EXPECT_LT(outcome.seconds, 2.0);
     }
@@ -124,7 +123,7 @@ TEST_F(HostileServer, MalformedStatusLines)
         LoopbackServer server(AnswerWith(head));
         const Outcome outcome = Post(server);
         EXPECT_EQ(outcome.result, 999) << head;
-        EXPECT_EQ(outcome.file, "") << head;
+        EXPECT_FALSE(outcome.fileExists) << head;
         EXPECT_LT(outcome.seconds, 2.0) << head;
     }
 }
@@ -132,28 +131,20 @@ TEST_F(HostileServer, MalformedStatusLines)
 TEST_F(HostileServer, BrokenChunkedFraming)
 {
     const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n";
-    // After the break, what may have arrived before it.
-    const std::pair<std::string, std::string> cases[] = {
-        {"zz\r\nmore\r\n0\r\n\r\n", "hello"},
-        {"5\r\nabc", "helloabc"},
-        {"ffffffffffffffffff\r\nx", "hello"},
-        {"5\r\nworldXX0\r\n\r\n", "helloworld"},
-    };
-    for (const auto& c : cases) {
-        const std::string& rest = c.first;
+    // Each breaks the framing after the first chunk: no file is left.
+    for (const std::string rest : {"zz\r\nmore\r\n0\r\n\r\n", "5\r\nabc", "ffffffffffffffffff\r\nx", "5\r\nworldXX0\r\n\r\n"}) {
         LoopbackServer server(AnswerWith(chunked + rest));
         const Outcome outcome = Post(server);
         EXPECT_EQ(outcome.result, 999) << rest;
-        // Never anything past the break; the bytes before it when they
-        // arrived in a read of their own.
-        EXPECT_EQ(outcome.file, c.second.substr(0, outcome.file.size())) << rest;
+        EXPECT_FALSE(outcome.fileExists) << rest;
         EXPECT_LT(outcome.seconds, 2.0) << rest;
     }
 }
 
 TEST_F(HostileServer, EndlessChunkedBodyStreamsInFlatMemory)
 {
-    // 256 MB in 64 KB chunks, then the server hangs up without the last chunk.
+    // 256 MB in 64 KB chunks, then the server hangs up without the last
+    // chunk: all of it streams through the file, which is then removed.
     const size_t piece = 64 * 1024;
     const size_t pieces = 4096;
     char size[16];
@@ -170,8 +161,7 @@ TEST_F(HostileServer, EndlessChunkedBodyStreamsInFlatMemory)
     const long grownKb = PeakRssKb() - before;
     EXPECT_EQ(result, 999);
     struct stat info;
-    ASSERT_EQ(stat(scratch_.File("big").c_str(), &info), 0);
-    EXPECT_EQ(static_cast<size_t>(info.st_size), piece * pieces);
+    EXPECT_NE(stat(scratch_.File("big").c_str(), &info), 0); // cut short: removed
     std::printf("peak RSS grew by %ld KB over a %zu MB reply\n", grownKb, piece * pieces >> 20);
 #if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps what was freed: no measure of ours
     EXPECT_LT(grownKb, 16 * 1024);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -369,6 +371,27 @@ TEST_F(Internet, SeamFailsTheNextCallOfAnOperationOnly)
     EXPECT_EQ(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), nullptr);
     InternetHandle session(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     EXPECT_TRUE(session);
+}
+
+// libcurl's own driving call failing is an internal error of the library,
+// not a timeout, and what libcurl said is kept for whoever looks.
+TEST_F(Internet, DrivingCallFailureIsAnInternalErrorWithLibcurlsWord)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("<ok/>")));
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_TRUE(exchange.request);
+    ASSERT_TRUE(ZovozuPlatformFailNext("curl_multi_perform"));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(exchange.Send(4));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INTERNAL_ERROR));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    const char* message = nullptr;
+    EXPECT_EQ(ZovozuPlatformLastLibcurlFailure(&message), static_cast<int>(CURLM_INTERNAL_ERROR));
+    EXPECT_STREQ(message, curl_multi_strerror(CURLM_INTERNAL_ERROR));
+    // Later steps on the request report the same failure.
+    EXPECT_FALSE(exchange.Write("abcd"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INTERNAL_ERROR));
 }
 
 struct RouteCase {

@@ -134,9 +134,16 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CreateFileW", 999,
                     {"CreateFileW", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},
-        // A failing read ends the copy like the end of the reply.
+        // The reply is whole in the file or gone: a failing read, write or
+        // close removes the file. The status went out: still 999.
         FailureCase{"InternetReadFile", 999,
-                    {"InternetReadFile", "CloseHandle(file)", "InternetCloseHandle(request)",
+                    {"InternetReadFile", "CloseHandle(file)", "DeleteFileW", "InternetCloseHandle(request)",
+                     "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}},
+        FailureCase{"WriteFile", 999,
+                    {"WriteFile", "CloseHandle(file)", "DeleteFileW", "InternetCloseHandle(request)",
+                     "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}},
+        FailureCase{"CloseHandle", 999,
+                    {"CloseHandle(file)", "DeleteFileW", "InternetCloseHandle(request)",
                      "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.failing); });
 

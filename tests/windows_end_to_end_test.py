@@ -17,6 +17,7 @@ import os
 import re
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -130,6 +131,9 @@ class Reply:
                 at += 65536
             chunks = [b"%x\r\n%s\r\n" % (len(p), p) for p in pieces] + [b"0\r\n\r\n"]
             return (head + "Transfer-Encoding: chunked\r\n\r\n").encode(), chunks
+        if self.framing == "reset":
+            # Announces twice what it sends, then resets the connection.
+            return (head + "Content-Length: %d\r\n\r\n" % (2 * len(self.body))).encode(), [self.body]
         return (head + "Connection: close\r\n\r\n").encode(), [self.body]  # until close
 
 
@@ -178,6 +182,10 @@ class RecordingServer:
                 connection.sendall(reply_head)
                 for piece in pieces:
                     connection.sendall(piece)
+                if reply.framing == "reset":
+                    time.sleep(0.2)
+                    connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                    return
                 if reply.framing != "close":
                     # The framing ends the reply, not the connection: keep it
                     # open until the client is done.
@@ -343,6 +351,13 @@ class EndToEnd(unittest.TestCase):
                         self.assertEqual(len(outcome.requests), 1)
                         self.assertTrue(outcome.reply_file == body, "%s: file of %s bytes" % (
                             case, None if outcome.reply_file is None else len(outcome.reply_file)))
+
+    def test_a_reply_cut_by_a_reset_leaves_no_file(self):
+        for which, outcome in self.exchange("reply-reset-mid-body", reply=Reply("reset", b"r" * 250000)).items():
+            with self.subTest(host=which):
+                self.assertEqual(outcome.result, 999)
+                self.assertEqual(len(outcome.requests), 1)
+                self.assertIsNone(outcome.reply_file)
 
     def test_a_refusal_is_999_with_its_body_in_the_file(self):
         body = b'<?xml version="1.0"?><error><code>401</code></error>'

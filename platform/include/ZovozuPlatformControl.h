@@ -18,6 +18,10 @@ ZOVOZU_PLATFORM_API void ZovozuPlatformClearRoutes(void);
 // "InternetConnectW") fails as the operation itself would fail. FALSE for a
 // name that is not an operation of the platform.
 ZOVOZU_PLATFORM_API BOOL ZovozuPlatformFailNext(const char* operation);
+// When an internet call failed with ERROR_INTERNET_INTERNAL_ERROR because
+// libcurl's own driving call failed: libcurl's code (CURLMcode) and message,
+// as last seen on this thread (0 and "" while none failed).
+ZOVOZU_PLATFORM_API int ZovozuPlatformLastLibcurlFailure(const char** message);
 // Shortens the timeouts (milliseconds; 0 restores the default): connecting
 // (30 s) and waiting without progress in any send, write, end or read (60 s).
 ZOVOZU_PLATFORM_API void ZovozuPlatformSetTimeouts(DWORD connectMs, DWORD idleMs);

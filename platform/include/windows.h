@@ -92,6 +92,7 @@ ZOVOZU_PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD 
 ZOVOZU_PLATFORM_API BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count,
                                           LPDWORD written, LPOVERLAPPED overlapped);
 ZOVOZU_PLATFORM_API BOOL WINAPI CloseHandle(HANDLE handle);
+ZOVOZU_PLATFORM_API BOOL WINAPI DeleteFileW(LPCWSTR path);
 
 // Wide strings. The device's runtime declares _snwprintf in <stdio.h>; this
 // system's <stdio.h> has none, so it is declared here. It understands "%s"

@@ -20,5 +20,6 @@
 #define CreateFileW ZovozuDouble_CreateFileW
 #define WriteFile ZovozuDouble_WriteFile
 #define CloseHandle ZovozuDouble_CloseHandle
+#define DeleteFileW ZovozuDouble_DeleteFileW
 
 #endif

@@ -249,13 +249,24 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped)
 {
     Record("WriteFile(" + Name(file) + ", " + std::to_string(count) + ", " + Name(overlapped) + ")");
+    *written = 0;
+    if (Fails("WriteFile"))
+        return FALSE;
     Platform().fileBytes.append(static_cast<const char*>(buffer), count);
     *written = count;
     return TRUE;
 }
 
+// Failing, it still releases the handle, as the platform's does.
 BOOL CloseHandle(HANDLE handle)
 {
     Record("CloseHandle(" + Name(handle) + ")");
+    return Fails("CloseHandle") ? FALSE : TRUE;
+}
+
+BOOL DeleteFileW(LPCWSTR path)
+{
+    Record("DeleteFileW(" + Text(path) + ")");
+    Platform().fileBytes.clear();
     return TRUE;
 }
