@@ -27,8 +27,9 @@
 #define NORRIK_HEADERS_FAILED 41   // credentials too long, or refused as a header; nothing sent
 #define NORRIK_SEND_FAILED 5       // status too long, or the request head could not be sent
 #define NORRIK_BODY_FAILED 51      // the body could not be written; no reply read
-#define NORRIK_DONE 999            // the reply's body is in the output file (or the file
-                                   // could not be created and the reply was not read)
+#define NORRIK_DONE 999            // the reply's body is in the output file, whole; or no
+                                   // file: it could not be created (the reply was not
+                                   // read) or the reply could not be copied whole
 
 // Limits, in bytes of the arguments' ANSI form (Windows-1252: one byte per
 // character; a character the code page lacks becomes "?").
