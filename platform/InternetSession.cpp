@@ -2,13 +2,13 @@
 
 #include "HeaderText.h"
 #include "InternetHandles.h"
+#include "NameResolution.h"
 #include "TestSeam.h"
 #include "WideStrings.h"
 
 #include <wininet.h>
 
 #include <arpa/inet.h>
-#include <netdb.h>
 #include <strings.h>
 #include <sys/socket.h>
 
@@ -60,30 +60,6 @@ bool IsUnderInvalidDomain(std::string host)
             strcasecmp(host.c_str() + host.size() - suffix.size(), suffix.c_str()) == 0);
 }
 
-// The numeric addresses of `host`, comma separated, as libcurl's resolve
-// list takes them; false when the name is unknown.
-bool Resolve(const std::string& host, std::string& addresses)
-{
-    addrinfo hints = {};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
-        return false;
-    addresses.clear();
-    for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        char text[INET6_ADDRSTRLEN] = {};
-        if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
-            continue;
-        const std::string address = a->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : text;
-        if (addresses.find(address) != std::string::npos)
-            continue;
-        addresses += (addresses.empty() ? "" : ",") + address;
-    }
-    freeaddrinfo(found);
-    return !addresses.empty();
-}
-
 void InitialiseCurlOnce()
 {
     static std::once_flag once;
@@ -129,7 +105,8 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
         return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
     connection->target = RouteFor(connection->requested);
     const std::string& target = connection->target.host;
-    if (!IsNumericAddress(target) && (IsUnderInvalidDomain(target) || !Resolve(target, connection->targetAddresses)))
+    if (!IsNumericAddress(target) &&
+        (IsUnderInvalidDomain(target) || !ResolveWithin(target, ConnectTimeoutMs(), connection->targetAddresses)))
         return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
     return HandleTable::Add(std::move(connection), session);
 }
