@@ -2,6 +2,8 @@
 
 #include "TestSeam.h"
 
+#include <ZovozuPlatformControl.h>
+
 #include <wininet.h>
 
 #include <algorithm>
@@ -357,3 +359,11 @@ int HttpTransfer::OnConnected(void* self, char*, char*, int, int)
 }
 
 } // namespace zovozu_platform
+
+int ZovozuPlatformLastLibcurlFailure(const char** message)
+{
+    using zovozu_platform::lastDrivingFailure;
+    if (message != nullptr)
+        *message = lastDrivingFailure.message;
+    return lastDrivingFailure.code;
+}

@@ -1,7 +1,5 @@
 #include "TestSeam.h"
 
-#include "HttpTransfer.h"
-
 #include <ZovozuPlatformControl.h>
 
 #include <atomic>
@@ -77,13 +75,6 @@ BOOL ZovozuPlatformFailNext(const char* operation)
         }
     }
     return FALSE;
-}
-
-int ZovozuPlatformLastLibcurlFailure(const char** message)
-{
-    if (message != nullptr)
-        *message = lastDrivingFailure.message;
-    return lastDrivingFailure.code;
 }
 
 void ZovozuPlatformSetTimeouts(DWORD connectMs, DWORD idleMs)
