@@ -15,20 +15,11 @@ import tempfile
 import threading
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
+from namespaces import bind_over, run_inside_private_namespaces  # noqa: E402
+
 PROBE = os.environ.get("RESOLVER_PROBE", "build/tests/resolver_probe")
 NAME_NOT_RESOLVED = 12007
-
-
-def enter_namespaces():
-    if os.geteuid() != 0:
-        sys.exit("resolver_deadline_test: needs root to make a private network and mount namespace; "
-                 "it does not pass without them")
-    probe = subprocess.run(["unshare", "--mount", "--net", "--fork", "--", "true"], capture_output=True, text=True)
-    if probe.returncode != 0:
-        sys.exit("resolver_deadline_test: cannot make a private network and mount namespace (unshare: %s); "
-                 "it does not pass without them" % probe.stderr.strip())
-    run = subprocess.run(["unshare", "--mount", "--net", "--fork", "--", sys.executable, __file__, "--inside"])
-    sys.exit(run.returncode)
 
 
 def silent_name_server():
@@ -55,18 +46,10 @@ def silent_name_server():
 class ResolverDeadline(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        subprocess.run(["mount", "--make-rprivate", "/"], check=True)
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
         cls.scratch = tempfile.mkdtemp(prefix="zovozu-resolver-")
-        files = {
-            "/etc/resolv.conf": "nameserver 127.0.0.1\nsearch example.test\noptions timeout:30 attempts:5\n",
-            "/etc/hosts": "127.0.0.1 localhost\n127.0.0.1 known.zovozu.test\n",
-        }
-        for target, text in files.items():
-            path = os.path.join(cls.scratch, os.path.basename(target))
-            with open(path, "w") as f:
-                f.write(text)
-            subprocess.run(["mount", "--bind", path, target], check=True)
+        bind_over("/etc/resolv.conf", "nameserver 127.0.0.1\nsearch example.test\noptions timeout:30 attempts:5\n",
+                  cls.scratch)
+        bind_over("/etc/hosts", "127.0.0.1 localhost\n127.0.0.1 known.zovozu.test\n", cls.scratch)
         silent_name_server()
 
     def probe(self, host, timeout_ms):
@@ -99,7 +82,5 @@ class ResolverDeadline(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if "--inside" not in sys.argv:
-        enter_namespaces()
-    sys.argv.remove("--inside")
+    run_inside_private_namespaces(__file__)
     unittest.main()

@@ -25,6 +25,9 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
+from namespaces import bind_over, run_inside_private_namespaces  # noqa: E402
+
 HOST = "status.norrik.example"
 WINE_ENV = os.environ.get("WINE_ENV", "")
 SEND_HOST = os.environ.get("SEND_HOST", "")
@@ -36,27 +39,11 @@ RUN_LIMIT = 120  # seconds for one host process
 MB3 = 3 * 1024 * 1024
 
 
-def enter_namespaces():
-    """Re-runs this file inside fresh network and mount namespaces."""
-    if os.geteuid() != 0:
-        sys.exit("windows_end_to_end_test: needs root to make a private network and mount namespace; "
-                 "it does not pass without them")
-    probe = subprocess.run(["unshare", "--mount", "--net", "--fork", "--", "true"], capture_output=True, text=True)
-    if probe.returncode != 0:
-        sys.exit("windows_end_to_end_test: cannot make a private network and mount namespace (unshare: %s); "
-                 "it does not pass without them" % probe.stderr.strip())
-    run = subprocess.run(["unshare", "--mount", "--net", "--fork", "--", sys.executable, __file__, "--inside",
-                          *sys.argv[1:]])
-    sys.exit(run.returncode)
-
-
 class Namespace:
     """Loopback up, a private /tmp, and the test's own hosts and resolver
     files bound over the system's, inside the namespaces only."""
 
     def __init__(self):
-        subprocess.run(["mount", "--make-rprivate", "/"], check=True)
-        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
         self.scratch = tempfile.mkdtemp(prefix="zovozu-e2e-")
         subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", self.scratch], check=True)
         # Wine servers meet their clients in this folder: a private one, so
@@ -64,15 +51,11 @@ class Namespace:
         servers = "/tmp/.wine-%d" % os.getuid()
         os.makedirs(servers, mode=0o700, exist_ok=True)
         subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=700", "tmpfs", servers], check=True)
-        self.hosts = os.path.join(self.scratch, "hosts")
+        self.hosts = bind_over("/etc/hosts", "", self.scratch)
         self.map_service_host(True)
-        subprocess.run(["mount", "--bind", self.hosts, "/etc/hosts"], check=True)
         # No name server here: a name missing from the hosts file fails at once.
-        resolver = os.path.join(self.scratch, "resolv.conf")
-        with open(resolver, "w") as f:
-            f.write("nameserver 127.0.0.1\n")
         if os.path.exists("/etc/resolv.conf"):
-            subprocess.run(["mount", "--bind", resolver, "/etc/resolv.conf"], check=True)
+            bind_over("/etc/resolv.conf", "nameserver 127.0.0.1\n", self.scratch)
 
     def map_service_host(self, mapped):
         # Rewritten in place: the bind mount holds this very file.
@@ -449,7 +432,5 @@ def write_table(outcomes):
 
 
 if __name__ == "__main__":
-    if "--inside" not in sys.argv:
-        enter_namespaces()
-    sys.argv.remove("--inside")
+    run_inside_private_namespaces(__file__)
     unittest.main()
