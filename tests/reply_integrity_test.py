@@ -4,13 +4,15 @@ tmpfs in a private mount namespace that the test makes for itself, as root).
 The status went out, so the result stays 999."""
 
 import os
-import re
 import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
+from http_request import read_request  # noqa: E402
 
 NORRIK_SEND = os.environ.get("NORRIK_SEND", "build/tools/norrik-send")
 DISK_KB = 128
@@ -36,15 +38,7 @@ class ReplyServer:
             with connection:
                 connection.settimeout(20)
                 try:
-                    data = b""
-                    while b"\r\n\r\n" not in data:
-                        data += connection.recv(65536)
-                    # The whole body before the answer: closing on unread
-                    # bytes would reset the connection under the sender.
-                    head, body = data.split(b"\r\n\r\n", 1)
-                    length = int(re.search(rb"content-length: *(\d+)", head, re.I).group(1))
-                    while len(body) < length:
-                        body += connection.recv(65536)
+                    read_request(connection)
                     connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
                                        % self.size + b"r" * self.size)
                 except OSError:

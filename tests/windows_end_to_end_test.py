@@ -26,6 +26,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
+from http_request import read_request  # noqa: E402
 from namespaces import bind_over, run_inside_private_namespaces  # noqa: E402
 
 HOST = "status.norrik.example"
@@ -146,19 +147,9 @@ class RecordingServer:
         with connection:
             connection.settimeout(20)
             try:
-                data = b""
-                while b"\r\n\r\n" not in data:
-                    more = connection.recv(65536)
-                    if not more:
-                        return
-                    data += more
-                head = data.split(b"\r\n\r\n", 1)[0]
-                length = re.search(rb"\r\ncontent-length:\s*(\d+)", head, re.I)
-                while length and len(data) - len(head) - 4 < int(length.group(1)):
-                    more = connection.recv(65536)
-                    if not more:
-                        break
-                    data += more
+                data = read_request(connection)
+                if data is None:
+                    return
                 with self.lock:
                     self.requests.append(data)
                 reply_head, pieces = reply.head_and_body()
