@@ -1,11 +1,17 @@
 #ifndef ZOVOZUDOZ_H
 #define ZOVOZUDOZ_H
 
-// The exported interface of ZovozuDOZ (libZovozuDOZ.so here, ZovozuDOZ.dll on
-// the device). Export ordinals: 1 NorrikSend, 2 CZOVOZUDOZ::CZOVOZUDOZ(),
-// 3 CZOVOZUDOZ::operator=, 4 fnZOVOZUDOZ, 5 nZOVOZUDOZ.
+/* The exported interface of ZovozuDOZ (libZovozuDOZ.so here, ZovozuDOZ.dll
+   on the device and on Windows), for C (C11) and C++ (C++11 and later).
+   Export ordinals: 1 NorrikSend, 2 CZOVOZUDOZ::CZOVOZUDOZ(),
+   3 CZOVOZUDOZ::operator=, 4 fnZOVOZUDOZ, 5 nZOVOZUDOZ. */
 
 #include <windows.h>
+
+#define ZOVOZUDOZ_VERSION_MAJOR 1
+#define ZOVOZUDOZ_VERSION_MINOR 0
+#define ZOVOZUDOZ_VERSION_PATCH 0
+#define ZOVOZUDOZ_VERSION "1.0.0"
 
 #if defined(_WIN32) && !defined(ZOVOZUDOZ_EXPORTS) && !defined(ZOVOZUDOZ_STATIC)
 #define ZOVOZUDOZ_API __declspec(dllimport) // a host of ZovozuDOZ.dll
@@ -44,9 +50,39 @@
 // as given, not percent-encoded: hand it over form-encoded. A result other
 // than 999 tells the step that failed (above); everything opened is released
 // before it returns.
-extern "C" ZOVOZUDOZ_API int NorrikSend(LPCWSTR user, LPCWSTR password, LPCWSTR status, LPCWSTR outputPath);
+#ifdef __cplusplus
+extern "C" {
+#endif
+ZOVOZUDOZ_API int NorrikSend(LPCWSTR user, LPCWSTR password, LPCWSTR status, LPCWSTR outputPath);
+#ifdef __cplusplus
+}
+#endif
 
-// Sample exports; they take no part in posting.
+// What a result means, in one line (a static text); the tools print these.
+static inline const char* NorrikResultMeaning(int result)
+{
+    switch (result) {
+    case NORRIK_SESSION_FAILED:
+        return "the internet session could not be opened";
+    case NORRIK_CONNECT_FAILED:
+        return "the connection to the service's host could not be opened (unknown host name?)";
+    case NORRIK_REQUEST_FAILED:
+        return "the request could not be opened";
+    case NORRIK_HEADERS_FAILED:
+        return "the header text could not be added to the request";
+    case NORRIK_SEND_FAILED:
+        return "the request head could not be sent";
+    case NORRIK_BODY_FAILED:
+        return "the body could not be written";
+    case NORRIK_DONE:
+        return "the exchange ran to its end";
+    default:
+        return "not a result the library gives";
+    }
+}
+
+#ifdef __cplusplus
+// Sample exports, C++ only; they take no part in posting.
 class ZOVOZUDOZ_API CZOVOZUDOZ {
 public:
     CZOVOZUDOZ();
@@ -55,5 +91,6 @@ public:
 
 ZOVOZUDOZ_API int fnZOVOZUDOZ(void); // 42
 extern ZOVOZUDOZ_API int nZOVOZUDOZ; // 0 when loaded; the library never touches it
+#endif
 
 #endif

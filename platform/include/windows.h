@@ -7,11 +7,19 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h> // char16_t
+#endif
 
-#if defined(ZOVOZU_PLATFORM_BUILD)
-#define ZOVOZU_PLATFORM_API extern "C" __attribute__((visibility("default")))
+#ifdef __cplusplus
+#define ZOVOZU_PLATFORM_LINKAGE extern "C"
 #else
-#define ZOVOZU_PLATFORM_API extern "C"
+#define ZOVOZU_PLATFORM_LINKAGE extern
+#endif
+#if defined(ZOVOZU_PLATFORM_BUILD)
+#define ZOVOZU_PLATFORM_API ZOVOZU_PLATFORM_LINKAGE __attribute__((visibility("default")))
+#else
+#define ZOVOZU_PLATFORM_API ZOVOZU_PLATFORM_LINKAGE
 #endif
 
 #define WINAPI

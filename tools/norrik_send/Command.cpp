@@ -84,26 +84,12 @@ bool ReadPasswordLine(std::FILE* in, std::string& password)
 
 std::string Meaning(int result)
 {
-    switch (result) {
-    case NORRIK_SESSION_FAILED:
-        return "the internet session could not be opened";
-    case NORRIK_CONNECT_FAILED:
-        return "the connection to the service's host could not be opened (unknown host name?)";
-    case NORRIK_REQUEST_FAILED:
-        return "the request could not be opened";
-    case NORRIK_HEADERS_FAILED:
-        return "the header text could not be added to the request (user, \":\" and password longer than " +
-               std::to_string(NORRIK_MAX_CREDENTIALS) + " bytes?)";
-    case NORRIK_SEND_FAILED:
-        return "the request head could not be sent (nothing listening, or a status longer than " +
-               std::to_string(NORRIK_MAX_STATUS) + " bytes?)";
-    case NORRIK_BODY_FAILED:
-        return "the body could not be written";
-    case NORRIK_DONE:
-        return "the exchange ran to its end";
-    default:
-        return "not a result the library gives";
-    }
+    std::string meaning = NorrikResultMeaning(result);
+    if (result == NORRIK_HEADERS_FAILED)
+        meaning += " (user, \":\" and password longer than " + std::to_string(NORRIK_MAX_CREDENTIALS) + " bytes?)";
+    else if (result == NORRIK_SEND_FAILED)
+        meaning += " (nothing listening, or a status longer than " + std::to_string(NORRIK_MAX_STATUS) + " bytes?)";
+    return meaning;
 }
 
 } // namespace
