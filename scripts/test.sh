@@ -21,7 +21,7 @@ stage() {
 stage "installing what is missing"
 
 scripts/install-packages.sh cmake make g++ libgtest-dev googletest libbenchmark-dev libcurl4-openssl-dev python3 \
-  g++-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev iproute2 libc-ares-dev
+  g++-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev iproute2 libc-ares-dev pkg-config
 # Windows: Debian's mingw-w64 and Wine for both widths (32-bit Wine needs
 # the i386 architecture).
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
