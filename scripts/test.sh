@@ -21,7 +21,7 @@ stage() {
 stage "installing what is missing"
 
 scripts/install-packages.sh cmake make g++ libgtest-dev googletest libbenchmark-dev libcurl4-openssl-dev python3 \
-  g++-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev iproute2 libc-ares-dev pkg-config
+  g++-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev iproute2 libc-ares-dev pkg-config unzip
 # Windows: Debian's mingw-w64 and Wine for both widths (32-bit Wine needs
 # the i386 architecture).
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -75,6 +75,10 @@ windows_stage build-win32 cmake/i686-w64-mingw32.cmake
 
 stage "Windows, 64-bit (x86_64) under Wine"
 windows_stage build-win64 cmake/x86_64-w64-mingw32.cmake
+
+stage "release packages"
+scripts/package.sh
+python3 tests/packages_test.py
 
 stage "threads under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_SANITIZE_THREAD=ON -DZOVOZU_BENCHMARKS=OFF >/dev/null
