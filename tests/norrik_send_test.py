@@ -1,5 +1,6 @@
 """norrik-send against tools/status-service, as a person uses it."""
 
+import fcntl
 import os
 import socket
 import subprocess
@@ -84,10 +85,66 @@ class NorrikSendTest(unittest.TestCase):
         self.assertTrue(run.stderr.decode().startswith("norrik-send: 5: the request head could not be sent"))
         self.assertFalse(os.path.exists(self.reply))
 
-    def test_overlong_status(self):
-        run = self.run_tool("--raw", "ana", "s3cret", "x" * 993, self.reply)
-        self.assertEqual(run.returncode, 1)
-        self.assertIn("longer than 992 bytes", run.stderr.decode())
+    def test_lengths_are_checked_and_named_before_anything_is_sent(self):
+        cases = [
+            (["--raw", "ana", "s3cret", "x" * 993], "status is 993 bytes; the limit is 992"),
+            (["ana", "s3cret", "\u00e9" * 166], "status is 996 bytes once form-encoded; the limit is 992"),
+            (["ana", "p" * 690, "x"], "user, \":\" and password are 694 bytes; the limit is 693"),
+        ]
+        for args, message in cases:
+            with self.subTest(message):
+                run = self.run_tool(*args, self.reply)
+                self.assertEqual(run.returncode, 2)
+                self.assertIn(message, run.stderr.decode())
+                self.assertFalse(os.path.exists(self.reply))
+
+    def test_the_reply_is_saved_for_certain_or_said_not_to_be(self):
+        fifo = os.path.join(self.scratch.name, "fifo")
+        os.mkfifo(fifo)
+        for output in (self.scratch.name, fifo, "/dev/null"):
+            with self.subTest(output):
+                run = self.run_tool("ana", "s3cret", "x", output)
+                self.assertEqual(run.returncode, 2)
+                self.assertIn("is not a regular file", run.stderr.decode())
+        missing = os.path.join(self.scratch.name, "missing", "reply.xml")
+        run = self.run_tool("ana", "s3cret", "x", missing)
+        self.assertEqual(run.returncode, 3)
+        self.assertIn("but the reply could not be saved to " + missing, run.stderr.decode())
+        # Another holder's open file is replaced, not written into.
+        with open(self.reply, "wb") as held:
+            held.write(b"held")
+            held.flush()
+            fcntl.flock(held, fcntl.LOCK_EX)
+            run = self.run_tool("ana", "s3cret", "while held", self.reply)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.stored_text(), "while held")
+        # An immutable OUTPUT stays as it was, and the tool says so.
+        if subprocess.run(["chattr", "+i", self.reply], capture_output=True).returncode == 0:
+            try:
+                before = open(self.reply, "rb").read()
+                run = self.run_tool("ana", "s3cret", "x", self.reply)
+                self.assertEqual(run.returncode, 3)
+                self.assertEqual(open(self.reply, "rb").read(), before)
+            finally:
+                subprocess.run(["chattr", "-i", self.reply])
+        self.assertEqual([name for name in os.listdir(self.scratch.name) if ".partial-" in name], [])
+
+    def test_password_file_bounds_and_errors(self):
+        long_line = os.path.join(self.scratch.name, "long")
+        with open(long_line, "w") as f:
+            f.write("p" * 5000 + "\n")
+        for source, message in ((long_line, "is longer than any password"), ("/dev/zero", "is longer than any password"),
+                                (self.scratch.name, "cannot be read")):
+            with self.subTest(source):
+                run = self.run_tool("--password-file", source, "ana", "x", self.reply)
+                self.assertEqual(run.returncode, 2)
+                self.assertIn(message, run.stderr.decode())
+                self.assertFalse(os.path.exists(self.reply))
+
+    def test_version(self):
+        run = subprocess.run([NORRIK_SEND, "--version"], capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0)
+        self.assertRegex(run.stdout.decode(), r"^norrik-send \d+\.\d+\.\d+\n$")
 
     def test_usage_errors(self):
         cases = [

@@ -82,12 +82,12 @@ class ReplyIntegrityTest(unittest.TestCase):
                 stderr, listing = self.post_onto_small_disk(size)
                 self.assertIn("norrik-send: 999: the exchange ran to its end, but the reply could not be saved",
                               stderr)
-                self.assertEqual(listing, ["exit", "0"])  # and no file
+                self.assertEqual(listing, ["exit", "3"])  # and no file
 
     def test_a_reply_the_disk_holds_is_whole(self):
         stderr, listing = self.post_onto_small_disk(100000)
         self.assertIn("reply of 100000 bytes", stderr)
-        self.assertEqual(listing, ["exit", "0", "reply.xml", "100000"])
+        self.assertEqual(listing, ["exit", "0", "reply.xml", "100000"])  # whole, and nothing else
 
 
 if __name__ == "__main__":

@@ -28,11 +28,19 @@ const char kUsageRouting[] =
     "                           may be given more than once\n";
 const char kUsageTail[] =
     "  --help                   this text\n"
+    "  --version                the version\n"
     "\n"
-    "exit status: 0 when the exchange ran to its end (result 999), 1 for any other\n"
-    "result, 2 for a usage error\n";
+    "The reply goes to a new file beside OUTPUT first, and replaces OUTPUT only\n"
+    "once it is whole: OUTPUT is never seen half written.\n"
+    "\n"
+    "exit status: 0 when the exchange ran to its end (result 999) and the reply is\n"
+    "in OUTPUT, 1 for any other result, 2 for a usage error (nothing sent), 3 when\n"
+    "the exchange ran to its end but the reply could not be saved\n";
 
-enum ExitStatus { kDone = 0, kFailed = 1, kUsageError = 2 };
+enum ExitStatus { kDone = 0, kFailed = 1, kUsageError = 2, kNotSaved = 3 };
+
+// Enough for the longest credentials the library takes, and a line end.
+const size_t kPasswordLineLimit = NORRIK_MAX_CREDENTIALS + 2;
 
 int UsageError(const std::string& message)
 {
@@ -68,18 +76,49 @@ std::string FormEncode(const std::string& text)
     return out;
 }
 
-// The first line of the file, without its line end.
-bool ReadPasswordLine(std::FILE* in, std::string& password)
+// The first line of the file, without its line end; never more than the
+// credentials can use.
+bool ReadPasswordLine(std::FILE* in, std::string& password, std::string& why)
 {
     password.clear();
     int c;
-    while ((c = std::fgetc(in)) != EOF && c != '\n')
+    while ((c = std::fgetc(in)) != EOF && c != '\n') {
+        if (password.size() == kPasswordLineLimit) {
+            why = "is longer than any password the library takes (" + std::to_string(NORRIK_MAX_CREDENTIALS) +
+                  " bytes with the user and \":\")";
+            return false;
+        }
         password += static_cast<char>(c);
-    if (std::ferror(in))
+    }
+    if (std::ferror(in)) {
+        why = "cannot be read";
         return false;
+    }
     if (!password.empty() && password.back() == '\r')
         password.pop_back();
     return true;
+}
+
+// 1166 as "1,166".
+std::string Grouped(size_t number)
+{
+    std::string digits = std::to_string(number);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+// The length of the text in the device's ANSI code page: a byte for each
+// character (a surrogate pair is one).
+size_t AnsiLength(const std::u16string& text)
+{
+    size_t length = 0;
+    for (size_t i = 0; i < text.size(); ++i, ++length) {
+        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            ++i;
+    }
+    return length;
 }
 
 std::string Meaning(int result)
@@ -102,7 +141,10 @@ int Run(const std::vector<Argument>& args, Host& host)
     std::vector<Argument> positional;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::u16string& arg = args[i].text;
-        if (arg == u"--help" || arg == u"-h") {
+        if (arg == u"--version") {
+            std::printf("norrik-send %s\n", ZOVOZUDOZ_VERSION);
+            return kDone;
+        } else if (arg == u"--help" || arg == u"-h") {
             std::fputs(kUsageHead, stdout);
             if (host.CanRoute())
                 std::fputs(kUsageRouting, stdout);
@@ -139,11 +181,12 @@ int Run(const std::vector<Argument>& args, Host& host)
         const bool fromInput = passwordSource == u"-";
         std::FILE* in = fromInput ? stdin : host.OpenForReading(passwordSource);
         std::string line;
-        const bool read = in != nullptr && ReadPasswordLine(in, line);
+        std::string why = "cannot be opened";
+        const bool read = in != nullptr && ReadPasswordLine(in, line, why);
         if (in != nullptr && !fromInput)
             std::fclose(in);
         if (!read)
-            return UsageError("cannot read the password from " + Printable(passwordSource));
+            return UsageError("the password file " + Printable(passwordSource) + " " + why);
         Argument password;
         password.valid = Utf8ToUtf16(line, password.text);
         positional.insert(positional.begin() + 1, password);
@@ -161,19 +204,42 @@ int Run(const std::vector<Argument>& args, Host& host)
         // Form-encoded, the status is plain ASCII.
         Utf8ToUtf16(FormEncode(utf8), status);
     }
+    // The limits, checked here so that they can be named.
+    const size_t credentials = AnsiLength(positional[0].text) + 1 + AnsiLength(positional[1].text);
+    if (credentials > NORRIK_MAX_CREDENTIALS)
+        return UsageError("user, \":\" and password are " + Grouped(credentials) + " bytes; the limit is " +
+                          std::to_string(NORRIK_MAX_CREDENTIALS));
+    if (AnsiLength(status) > NORRIK_MAX_STATUS)
+        return UsageError("status is " + Grouped(AnsiLength(status)) + " bytes" +
+                          (raw ? "" : " once form-encoded") + "; the limit is " + std::to_string(NORRIK_MAX_STATUS));
     const std::u16string& output = positional[3].text;
+    if (host.IsNotARegularFile(output))
+        return UsageError(Printable(output) + " is not a regular file");
 
-    const int result = host.Send(positional[0].text, positional[1].text, status, output);
-    std::string line = "norrik-send: " + std::to_string(result) + ": " + Meaning(result);
-    if (result == NORRIK_DONE) {
-        const long long size = host.FileSize(output);
-        if (size >= 0)
-            line += "; reply of " + std::to_string(size) + " bytes in " + Printable(output);
-        else
-            line += ", but the reply could not be saved to " + Printable(output);
+    // The library writes to a name beside OUTPUT that did not exist before;
+    // only a whole reply moves over OUTPUT.
+    std::u16string partial;
+    for (unsigned n = 0; partial.empty() || host.FileSize(partial) >= 0 || host.IsNotARegularFile(partial); ++n) {
+        std::u16string suffix;
+        Utf8ToUtf16(".partial-" + std::to_string(host.RunNumber()) + "-" + std::to_string(n), suffix);
+        partial = output + suffix;
     }
+    const int result = host.Send(positional[0].text, positional[1].text, status, partial);
+    std::string line = "norrik-send: " + std::to_string(result) + ": " + Meaning(result);
+    int exitStatus = result == NORRIK_DONE ? kDone : kFailed;
+    if (result == NORRIK_DONE) {
+        const long long size = host.FileSize(partial);
+        std::string why = "the library could not write it";
+        if (size >= 0 && host.Replace(partial, output, why)) {
+            line += "; reply of " + std::to_string(size) + " bytes in " + Printable(output);
+        } else {
+            line += ", but the reply could not be saved to " + Printable(output) + " (" + why + ")";
+            exitStatus = kNotSaved;
+        }
+    }
+    host.Remove(partial); // gone already, unless something failed
     std::fprintf(stderr, "%s\n", line.c_str());
-    return result == NORRIK_DONE ? kDone : kFailed;
+    return exitStatus;
 }
 
 } // namespace norrik_send

@@ -29,10 +29,19 @@ public:
                      const std::u16string& output) = 0;
     // The file's size; -1 when there is no such file.
     virtual long long FileSize(const std::u16string& path) = 0;
+    // Whether something that is not a regular file (a folder, a FIFO, a
+    // device) stands at `path`.
+    virtual bool IsNotARegularFile(const std::u16string& path) = 0;
+    // Moves `from` over `to`; false, with the reason, when it cannot.
+    virtual bool Replace(const std::u16string& from, const std::u16string& to, std::string& why) = 0;
+    virtual void Remove(const std::u16string& path) = 0;
+    // A number that differs between concurrent runs (the process id).
+    virtual unsigned long RunNumber() = 0;
 };
 
-// Runs the command; returns the exit status (0 for result 999, 1 for any
-// other result, 2 for a usage error).
+// Runs the command; returns the exit status: 0 when the exchange ran to its
+// end and the reply is saved, 1 for a result other than 999, 2 for a usage
+// error (nothing sent), 3 for 999 with the reply not saved.
 int Run(const std::vector<Argument>& args, Host& host);
 
 } // namespace norrik_send

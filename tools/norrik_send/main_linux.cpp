@@ -9,6 +9,11 @@
 #include <ZovozuPlatformControl.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -38,8 +43,23 @@ public:
     long long FileSize(const std::u16string& path) override
     {
         struct stat info;
-        return stat(Narrow(path).c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+        return stat(Narrow(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size)
+                                                                                : -1;
     }
+    bool IsNotARegularFile(const std::u16string& path) override
+    {
+        struct stat info;
+        return stat(Narrow(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    }
+    bool Replace(const std::u16string& from, const std::u16string& to, std::string& why) override
+    {
+        if (std::rename(Narrow(from).c_str(), Narrow(to).c_str()) == 0)
+            return true;
+        why = std::strerror(errno);
+        return false;
+    }
+    void Remove(const std::u16string& path) override { unlink(Narrow(path).c_str()); }
+    unsigned long RunNumber() override { return static_cast<unsigned long>(getpid()); }
 };
 
 } // namespace

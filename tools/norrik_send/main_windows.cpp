@@ -44,6 +44,21 @@ public:
             return -1;
         return static_cast<long long>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
     }
+    bool IsNotARegularFile(const std::u16string& path) override
+    {
+        const DWORD attributes = GetFileAttributesW(Wide(path));
+        return attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+    }
+    bool Replace(const std::u16string& from, const std::u16string& to, std::string& why) override
+    {
+        if (MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING))
+            return true;
+        why = "error " + std::to_string(GetLastError());
+        return false;
+    }
+    void Remove(const std::u16string& path) override { DeleteFileW(Wide(path)); }
+    unsigned long RunNumber() override { return GetCurrentProcessId(); }
 
 private:
     NorrikSendFunction send_;
