@@ -10,11 +10,19 @@ cd "$(dirname "$0")/.."
 
 status=${1:-"Hello from ZovozuDOZ & friends: café, 5 € – 😀"}
 
-scripts/install-packages.sh cmake make g++ libcurl4-openssl-dev python3
-if [ ! -x build/tools/norrik-send ] || [ -n "$(find sender platform include tools codec header CMakeLists.txt -newer build/tools/norrik-send -print -quit)" ]; then
+scripts/install-packages.sh cmake make g++ libcurl4-openssl-dev libc-ares-dev python3
+# Every tool, so that the README's other examples work right after.
+tools=(build/tools/norrik-send build/tools/zovozu-codec)
+stale=""
+for tool in "${tools[@]}"; do
+  if [ ! -x "$tool" ] || [ -n "$(find sender platform include tools codec header cmake CMakeLists.txt -newer "$tool" -print -quit)" ]; then
+    stale=yes
+  fi
+done
+if [ -n "$stale" ]; then
   echo "== building"
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$(nproc)" --target norrik-send >/dev/null
+  cmake --build build -j "$(nproc)" --target norrik-send zovozu-codec >/dev/null
 fi
 
 work=$(mktemp -d /tmp/zovozu-demo-XXXXXX)

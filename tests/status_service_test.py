@@ -2,7 +2,9 @@
 
 import base64
 import os
+import re
 import socket
+import subprocess
 import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
@@ -95,6 +97,19 @@ class StatusServiceTest(unittest.TestCase):
                 s.recv(65536)
         code, _, _ = self.post(b"status=still+here")
         self.assertEqual(code, 200)
+
+
+class OptionsTest(unittest.TestCase):
+    def test_help_shows_the_defaults_and_version_matches_the_library(self):
+        service = os.environ.get("STATUS_SERVICE", os.path.join(os.path.dirname(__file__), "..", "tools",
+                                                                "status-service"))
+        help_text = subprocess.run([sys.executable, service, "--help"], capture_output=True, text=True).stdout
+        self.assertIn("default: 8080", help_text)
+        self.assertIn("default: a temporary one", help_text)
+        with open(os.path.join(os.path.dirname(__file__), "..", "include", "ZovozuDOZ.h")) as header:
+            version = re.search(r'#define ZOVOZUDOZ_VERSION "([^"]+)"', header.read()).group(1)
+        run = subprocess.run([sys.executable, service, "--version"], capture_output=True, text=True)
+        self.assertEqual(run.stdout, "status-service %s\n" % version)
 
 
 if __name__ == "__main__":

@@ -63,15 +63,25 @@ TEST_P(ToolTest, WritesResultAndStatus)
 INSTANTIATE_TEST_SUITE_P(Cases, ToolTest, testing::ValuesIn(kToolCases),
                          [](const testing::TestParamInfo<ToolCase>& info) { return info.param.name; });
 
-TEST(Tool, UsageErrorsGoToStandardError)
+// One line on standard error: what was wrong, and a pointer to --help.
+TEST(Tool, UsageErrorsSayWhatWasWrongInOneLine)
 {
-    for (const auto& argv : std::vector<std::vector<std::string>>{
-             {kTool}, {kTool, "b64"}, {kTool, "b64-encode", "extra"}}) {
-        ToolRun run = RunWithInput(argv, "abc");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{kTool}, "needs a COMMAND"},
+        {{kTool, "b64"}, "unknown command 'b64'"},
+        {{kTool, "b64-encode", "FILE"}, "takes one COMMAND and reads standard input, not 'FILE'"},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = RunWithInput(c.first, "abc");
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("usage: zovozu-codec"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("zovozu-codec: " + c.second), 0u) << run.err;
+        EXPECT_NE(run.err.find("zovozu-codec --help"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     }
+    ToolRun version = RunWithInput({kTool, "--version"}, "");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.find("zovozu-codec 1."), 0u) << version.out;
 }
 
 TEST(Tool, HelpGoesToStandardOutput)

@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "codec/Base64Codec.h"
 #include "codec/Base64Tables.h"
 #include "codec/QPCodec.h"
 #include "header/HeaderDecoder.h"
+#include "include/ZovozuDOZ.h"
 
 namespace {
 
@@ -307,14 +309,19 @@ std::unique_ptr<Command> MakeCommand(const char* name, size_t& limit)
     return nullptr;
 }
 
+// One line: what was wrong, and where to read more.
+int UsageError(const std::string& what)
+{
+    std::fprintf(stderr, "zovozu-codec: %s (zovozu-codec --help tells how to use it)\n", what.c_str());
+    return kUsageError;
+}
+
 int Run(const char* name)
 {
     size_t limit = 0;
     std::unique_ptr<Command> command = MakeCommand(name, limit);
-    if (!command) {
-        std::fprintf(stderr, "zovozu-codec: unknown command '%s'\n\n%s", name, kUsage);
-        return kUsageError;
-    }
+    if (!command)
+        return UsageError(std::string("unknown command '") + name + "'");
     // A file too large is refused before anything is written; a pipe only
     // once it has run past the limit.
     if (limit && RemainingFileSize() > limit)
@@ -365,9 +372,13 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return kOk;
     }
-    if (argc != 2) {
-        std::fputs(kUsage, stderr);
-        return kUsageError;
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("zovozu-codec %s\n", ZOVOZUDOZ_VERSION);
+        return kOk;
     }
+    if (argc == 1)
+        return UsageError("needs a COMMAND: b64-encode, b64-decode, qp-encode, qp-decode or header-decode");
+    if (argc > 2)
+        return UsageError(std::string("takes one COMMAND and reads standard input, not '") + argv[2] + "'");
     return Run(argv[1]);
 }
