@@ -56,13 +56,13 @@ build_and_test build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/arm-linux-gnueabi.cmake \
 # program costs seconds).
 windows_stage() {
   local dir=$1 toolchain=$2
-  # The native build's norrik-send runs every end-to-end case through the
-  # stand-in too, beside Wine's internet library.
+  # The native build's standin_send_host runs every end-to-end case through
+  # the stand-in too, beside Wine's internet library.
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZOVOZU_BENCHMARKS=OFF -DZOVOZU_STANDIN_NORRIK_SEND="$PWD/build/tools/norrik-send" >/dev/null
+    -DZOVOZU_BENCHMARKS=OFF -DZOVOZU_STANDIN_SEND_HOST="$PWD/build/tests/standin_send_host" >/dev/null
   mkdir -p "$dir/wine-prefix"
   "$dir/wine-env" wineserver -p >/dev/null 2>&1 </dev/null
-  trap '"$dir/wine-env" wineserver -k >/dev/null 2>&1 || true' EXIT
+  trap "\"$dir/wine-env\" wineserver -k >/dev/null 2>&1 || true" EXIT
   "$dir/wine-env" wine wineboot --init >/dev/null 2>&1 </dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure

@@ -4,9 +4,10 @@ mount namespace that the test makes for itself (loopback only, its own
 /etc/hosts and /etc/resolv.conf), with a recording server of the test's own
 listening there. Nothing of the DLL is changed or routed.
 
-Where STANDIN_NORRIK_SEND names the Linux norrik-send, every case also runs
-through the platform stand-in in the same namespace, against the same
-server, so that the two internet libraries are compared side by side; with
+Where STANDIN_SEND_HOST names the Linux standin_send_host (the library over
+the platform stand-in), every case also runs through the stand-in in the
+same namespace, against the same server, so that the two internet libraries
+are compared side by side; with
 CONFORMANCE_TABLE the comparison is written out as a Markdown table.
 
 Runs as root; it fails, saying why, when the namespaces cannot be made."""
@@ -14,7 +15,6 @@ Runs as root; it fails, saying why, when the namespaces cannot be made."""
 import base64
 import fcntl
 import os
-import re
 import shutil
 import socket
 import struct
@@ -33,7 +33,7 @@ HOST = "status.norrik.example"
 WINE_ENV = os.environ.get("WINE_ENV", "")
 SEND_HOST = os.environ.get("SEND_HOST", "")
 NORRIK_SEND_EXE = os.environ.get("NORRIK_SEND_EXE", "")
-STANDIN = os.environ.get("STANDIN_NORRIK_SEND", "")
+STANDIN = os.environ.get("STANDIN_SEND_HOST", "")
 TABLE = os.environ.get("CONFORMANCE_TABLE", "")
 PREFIX = os.environ.get("WINE_PREFIX_SOURCE", "")
 RUN_LIMIT = 120  # seconds for one host process
@@ -217,15 +217,15 @@ class Hosts:
             holder.flush()
             fcntl.flock(holder, fcntl.LOCK_EX)  # how the stand-in keeps a file unshared
         try:
-            run = subprocess.run([STANDIN, "--raw", user, password, status, output], capture_output=True,
+            run = subprocess.run([STANDIN, user, password, status, output], capture_output=True,
                                  timeout=RUN_LIMIT)
         finally:
             if holder:
                 holder.close()
-        found = re.match(rb"norrik-send: (\d+):", run.stderr)
-        if not found:
-            raise AssertionError("norrik-send failed: %r" % run.stderr)
-        return int(found.group(1))
+        text = run.stdout.decode(errors="replace").strip()
+        if run.returncode != 0 or not text.isdigit():
+            raise AssertionError("standin_send_host failed: %r %r" % (run.stdout, run.stderr))
+        return int(text)
 
 
 def credentials(size):

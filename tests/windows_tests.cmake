@@ -28,13 +28,13 @@ target_link_options(dll_send_host PRIVATE -municode)
 add_dependencies(dll_send_host ZovozuDOZ)
 
 # End to end over Wine's internet library, in private namespaces (as root);
-# with ZOVOZU_STANDIN_NORRIK_SEND (the Linux build's norrik-send) every case
+# with ZOVOZU_STANDIN_SEND_HOST (a Linux build's standin_send_host) every case
 # runs through the stand-in too, side by side, into conformance.md.
-set(ZOVOZU_STANDIN_NORRIK_SEND "" CACHE FILEPATH "norrik-send of a Linux build, to compare the stand-in with")
+set(ZOVOZU_STANDIN_SEND_HOST "" CACHE FILEPATH "standin_send_host of a Linux build, to compare the stand-in with")
 add_test(NAME dll.end_to_end
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_end_to_end_test.py)
 set_tests_properties(dll.end_to_end PROPERTIES TIMEOUT 900 ENVIRONMENT
-  "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_NORRIK_SEND=${ZOVOZU_STANDIN_NORRIK_SEND};CONFORMANCE_TABLE=${CMAKE_BINARY_DIR}/conformance.md")
+  "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_SEND_HOST=${ZOVOZU_STANDIN_SEND_HOST};CONFORMANCE_TABLE=${CMAKE_BINARY_DIR}/conformance.md")
 
 add_test(NAME tool.norrik_send_exe COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/norrik_send_exe_test.py)
 set_tests_properties(tool.norrik_send_exe PROPERTIES ENVIRONMENT
