@@ -3,11 +3,9 @@
 // the device's loader does through the runtime's start-up code. Thread
 // notifications have no counterpart here.
 
-#include <windows.h>
+#include "sender/DllMain.h"
 
 #include <dlfcn.h>
-
-extern "C" BOOL WINAPI DllMain(HANDLE module, DWORD reason, LPVOID reserved);
 
 namespace {
 
