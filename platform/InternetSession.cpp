@@ -1,6 +1,7 @@
 // Sessions, connections and requests: the handles and what each keeps.
 
 #include "HeaderText.h"
+#include "HostNames.h"
 #include "InternetHandles.h"
 #include "NameResolution.h"
 #include "TestSeam.h"
@@ -42,8 +43,7 @@ bool IsHostName(const std::string& host)
     if (host.empty() || host.size() > 253)
         return false;
     for (char c : host) {
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-              c == '.' || c == '_'))
+        if (!IsHostNameChar(c))
             return false;
     }
     return true;

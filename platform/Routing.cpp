@@ -1,5 +1,7 @@
 #include "Routing.h"
 
+#include "HostNames.h"
+
 #include <ZovozuPlatformControl.h>
 
 #include <cstring>
@@ -20,12 +22,6 @@ struct Route {
 std::mutex routesLock;
 std::vector<Route> routes;
 
-bool IsHostChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_';
-}
-
 // Reads "host" or "[v6]" up to the next ':' (or the end when `last`).
 bool ParseHost(const char*& at, std::string& host)
 {
@@ -44,7 +40,7 @@ bool ParseHost(const char*& at, std::string& host)
         return true;
     }
     while (*at != '\0' && *at != ':') {
-        if (!IsHostChar(*at))
+        if (!IsHostNameChar(*at))
             return false;
         host += *at++;
     }
