@@ -1,8 +1,8 @@
 // Wide-to-ANSI conversion. The device's ANSI code page is Windows-1252: one
 // byte per character, and a character it lacks becomes the default "?".
 
-#include "TestSeam.h"
-#include "WideStrings.h"
+#include "platform/TestSeam.h"
+#include "platform/WideStrings.h"
 
 #include <windows.h>
 
@@ -51,7 +51,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (SeamFails("WideCharToMultiByte")) {
+    if (SeamFails(SeamCall::WideCharToMultiByte)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return 0;
     }

@@ -2,9 +2,9 @@
 // taken before anything is truncated, so a second creation while the first
 // holder keeps the file open fails and leaves the file as it was.
 
-#include "HandleTable.h"
-#include "TestSeam.h"
-#include "WideStrings.h"
+#include "platform/HandleTable.h"
+#include "platform/TestSeam.h"
+#include "platform/WideStrings.h"
 
 #include <windows.h>
 
@@ -149,7 +149,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     }
     if (truncate && !writes)
         return Fail(ERROR_INVALID_PARAMETER);
-    if (SeamFails("CreateFileW"))
+    if (SeamFails(SeamCall::CreateFileW))
         return Fail(ERROR_ACCESS_DENIED);
 
     // O_NONBLOCK: a FIFO must not hang the open; regular files ignore it.
@@ -188,7 +188,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVER
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (SeamFails("WriteFile")) {
+    if (SeamFails(SeamCall::WriteFile)) {
         SetLastError(ERROR_WRITE_FAULT);
         return FALSE;
     }
@@ -224,7 +224,7 @@ BOOL DeleteFileW(LPCWSTR path)
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }
-    if (SeamFails("DeleteFileW")) {
+    if (SeamFails(SeamCall::DeleteFileW)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }

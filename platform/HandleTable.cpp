@@ -1,4 +1,4 @@
-#include "HandleTable.h"
+#include "platform/HandleTable.h"
 
 #include <algorithm>
 #include <cstdint>

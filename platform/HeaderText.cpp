@@ -1,6 +1,6 @@
-#include "HeaderText.h"
+#include "platform/HeaderText.h"
 
-#include "WideStrings.h"
+#include "platform/WideStrings.h"
 
 #include <cstring>
 #include <strings.h>

@@ -1,6 +1,6 @@
-#include "HttpTransfer.h"
+#include "platform/HttpTransfer.h"
 
-#include "TestSeam.h"
+#include "platform/TestSeam.h"
 
 #include <ZovozuPlatformControl.h>
 
@@ -176,7 +176,7 @@ DWORD HttpTransfer::Drive(Goal reached, bool idleClock)
     for (;;) {
         int running = 0;
         const CURLMcode performed =
-            SeamFails("curl_multi_perform") ? CURLM_INTERNAL_ERROR : curl_multi_perform(multi_, &running);
+            SeamFails(SeamCall::curl_multi_perform) ? CURLM_INTERNAL_ERROR : curl_multi_perform(multi_, &running);
         if (performed != CURLM_OK)
             return DrivingFailed(performed);
         int queued = 0;

@@ -1,7 +1,7 @@
 #ifndef ZOVOZU_PLATFORM_HTTP_TRANSFER_H
 #define ZOVOZU_PLATFORM_HTTP_TRANSFER_H
 
-#include "Routing.h"
+#include "platform/Routing.h"
 
 #include <windows.h>
 

@@ -1,8 +1,8 @@
 #ifndef ZOVOZU_PLATFORM_INTERNET_HANDLES_H
 #define ZOVOZU_PLATFORM_INTERNET_HANDLES_H
 
-#include "HandleTable.h"
-#include "HttpTransfer.h"
+#include "platform/HandleTable.h"
+#include "platform/HttpTransfer.h"
 
 #include <mutex>
 #include <string>

@@ -1,9 +1,9 @@
 // The steps of one request: headers, head, body, end, reply.
 
-#include "HeaderText.h"
-#include "InternetHandles.h"
-#include "TestSeam.h"
-#include "WideStrings.h"
+#include "platform/HeaderText.h"
+#include "platform/InternetHandles.h"
+#include "platform/TestSeam.h"
+#include "platform/WideStrings.h"
 
 #include <wininet.h>
 
@@ -44,7 +44,7 @@ BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLen
     if (target->transfer.Started())
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     const size_t length = headersLength == static_cast<DWORD>(-1) ? WideLength(headers) : headersLength;
-    if (SeamFails("HttpAddRequestHeadersW"))
+    if (SeamFails(SeamCall::HttpAddRequestHeadersW))
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
     if (!ParseHeaderText(headers, length, target->head.headers))
         return Fail(ERROR_HTTP_INVALID_HEADER);
@@ -63,7 +63,7 @@ BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTE
          buffersIn->lpcszHeader != nullptr || buffersIn->lpvBuffer != nullptr))
         return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> hold(target->busy);
-    if (SeamFails("HttpSendRequestExW"))
+    if (SeamFails(SeamCall::HttpSendRequestExW))
         return Fail(ERROR_INTERNET_CANNOT_CONNECT);
     return Report(target->transfer.Start(target->head, buffersIn != nullptr ? buffersIn->dwBufferTotal : 0));
 }
@@ -77,7 +77,7 @@ BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite, LP
         return Fail(ERROR_INVALID_PARAMETER);
     *bytesWritten = 0;
     std::lock_guard<std::mutex> hold(target->busy);
-    if (SeamFails("InternetWriteFile"))
+    if (SeamFails(SeamCall::InternetWriteFile))
         return Fail(ERROR_INTERNET_CONNECTION_RESET);
     size_t written = 0;
     const DWORD error = target->transfer.Write(buffer, bytesToWrite, written);
@@ -91,7 +91,7 @@ BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
     if (target == nullptr)
         return FALSE;
     std::lock_guard<std::mutex> hold(target->busy);
-    if (SeamFails("HttpEndRequestW"))
+    if (SeamFails(SeamCall::HttpEndRequestW))
         return Fail(ERROR_INTERNET_CONNECTION_RESET);
     return Report(target->transfer.End());
 }
@@ -105,7 +105,7 @@ BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWO
         return Fail(ERROR_INVALID_PARAMETER);
     *bytesRead = 0;
     std::lock_guard<std::mutex> hold(target->busy);
-    if (SeamFails("InternetReadFile"))
+    if (SeamFails(SeamCall::InternetReadFile))
         return Fail(ERROR_INTERNET_CONNECTION_RESET);
     size_t got = 0;
     const DWORD error = target->transfer.Read(buffer, bytesToRead, got);

@@ -1,11 +1,11 @@
 // Sessions, connections and requests: the handles and what each keeps.
 
-#include "HeaderText.h"
-#include "HostNames.h"
-#include "InternetHandles.h"
-#include "NameResolution.h"
-#include "TestSeam.h"
-#include "WideStrings.h"
+#include "platform/HeaderText.h"
+#include "platform/HostNames.h"
+#include "platform/InternetHandles.h"
+#include "platform/NameResolution.h"
+#include "platform/TestSeam.h"
+#include "platform/WideStrings.h"
 
 #include <wininet.h>
 
@@ -80,7 +80,7 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR 
     if (agent != nullptr &&
         (!WideToAscii(agent, WideLength(agent), session->agent) || !IsPrintable(session->agent)))
         return Fail(ERROR_INVALID_PARAMETER);
-    if (SeamFails("InternetOpenW"))
+    if (SeamFails(SeamCall::InternetOpenW))
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
     InitialiseCurlOnce();
     return HandleTable::Add(std::move(session));
@@ -101,7 +101,7 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
     if (!WideToAscii(serverName, WideLength(serverName), connection->requested.host) ||
         !(IsHostName(connection->requested.host) || IsNumericAddress(connection->requested.host)))
         return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
-    if (SeamFails("InternetConnectW"))
+    if (SeamFails(SeamCall::InternetConnectW))
         return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
     connection->target = RouteFor(connection->requested);
     const std::string& target = connection->target.host;
@@ -154,7 +154,7 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
         head.headers.push_back("Pragma: no-cache");
     if (flags & INTERNET_FLAG_RELOAD)
         head.headers.push_back("Cache-Control: no-cache");
-    if (SeamFails("HttpOpenRequestW"))
+    if (SeamFails(SeamCall::HttpOpenRequestW))
         return Fail(ERROR_NOT_ENOUGH_MEMORY);
     return HandleTable::Add(std::move(request), connection);
 }

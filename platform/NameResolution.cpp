@@ -1,4 +1,4 @@
-#include "NameResolution.h"
+#include "platform/NameResolution.h"
 
 #include <ares.h>
 

@@ -1,6 +1,6 @@
-#include "Routing.h"
+#include "platform/Routing.h"
 
-#include "HostNames.h"
+#include "platform/HostNames.h"
 
 #include <ZovozuPlatformControl.h>
 

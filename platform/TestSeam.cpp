@@ -1,49 +1,38 @@
-#include "TestSeam.h"
+#include "platform/TestSeam.h"
 
 #include <ZovozuPlatformControl.h>
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
-#include <string>
-#include <vector>
 
 namespace zovozu_platform {
 
 namespace {
 
-const char* const kFailableOperations[] = {
-    "InternetOpenW", "InternetConnectW",  "HttpOpenRequestW", "HttpAddRequestHeadersW",
-    "HttpSendRequestExW", "InternetWriteFile", "HttpEndRequestW",  "InternetReadFile",
-    "WideCharToMultiByte", "CreateFileW",   "WriteFile",        "_snwprintf",
-    "DeleteFileW",
-    // libcurl's own driving call, failing as if libcurl had said so.
-    "curl_multi_perform",
+const char* const kSeamNames[] = {
+#define ZOVOZU_SEAM_NAME(name) #name,
+    ZOVOZU_PLATFORM_SEAM_CALLS(ZOVOZU_SEAM_NAME)
+#undef ZOVOZU_SEAM_NAME
 };
+const size_t kSeamCallCount = sizeof(kSeamNames) / sizeof(kSeamNames[0]);
 
 const long kDefaultConnectTimeoutMs = 30000;
 const long kDefaultIdleTimeoutMs = 60000;
 
-std::mutex seamLock;
-std::vector<std::string> pendingFailures;
-// Lets every call skip the lock while no test uses the seam.
-std::atomic<int> pendingCount{0};
+// Failures asked for and not yet used, per call.
+std::atomic<int> pendingFailures[kSeamCallCount];
 std::atomic<long> connectTimeoutMs{kDefaultConnectTimeoutMs};
 std::atomic<long> idleTimeoutMs{kDefaultIdleTimeoutMs};
 
 } // namespace
 
-bool SeamFails(const char* operation)
+bool SeamFails(SeamCall call)
 {
-    if (pendingCount.load(std::memory_order_acquire) == 0)
-        return false;
-    std::lock_guard<std::mutex> hold(seamLock);
-    for (auto it = pendingFailures.begin(); it != pendingFailures.end(); ++it) {
-        if (*it == operation) {
-            pendingFailures.erase(it);
-            pendingCount.fetch_sub(1, std::memory_order_release);
+    std::atomic<int>& pending = pendingFailures[static_cast<size_t>(call)];
+    int left = pending.load(std::memory_order_acquire);
+    while (left > 0) {
+        if (pending.compare_exchange_weak(left, left - 1, std::memory_order_acq_rel))
             return true;
-        }
     }
     return false;
 }
@@ -66,11 +55,9 @@ BOOL ZovozuPlatformFailNext(const char* operation)
 {
     if (operation == nullptr)
         return FALSE;
-    for (const char* known : kFailableOperations) {
-        if (std::strcmp(known, operation) == 0) {
-            std::lock_guard<std::mutex> hold(seamLock);
-            pendingFailures.push_back(known);
-            pendingCount.fetch_add(1, std::memory_order_release);
+    for (size_t call = 0; call < kSeamCallCount; ++call) {
+        if (std::strcmp(kSeamNames[call], operation) == 0) {
+            pendingFailures[call].fetch_add(1, std::memory_order_release);
             return TRUE;
         }
     }

@@ -1,11 +1,20 @@
 #ifndef ZOVOZU_PLATFORM_TEST_SEAM_H
 #define ZOVOZU_PLATFORM_TEST_SEAM_H
 
+#include "platform/Operations.h"
+
 namespace zovozu_platform {
 
-// True when a test asked the next call of `operation` to fail; the request
-// is used up by this answer.
-bool SeamFails(const char* operation);
+// A call that a test can make fail, named as the call itself is named.
+enum class SeamCall {
+#define ZOVOZU_SEAM_ENUMERATOR(name) name,
+    ZOVOZU_PLATFORM_SEAM_CALLS(ZOVOZU_SEAM_ENUMERATOR)
+#undef ZOVOZU_SEAM_ENUMERATOR
+};
+
+// True when a test asked the next `call` to fail; the request is used up by
+// this answer.
+bool SeamFails(SeamCall call);
 
 long ConnectTimeoutMs();
 long IdleTimeoutMs();

@@ -1,6 +1,6 @@
-#include "WideStrings.h"
+#include "platform/WideStrings.h"
 
-#include "TestSeam.h"
+#include "platform/TestSeam.h"
 
 #include <climits>
 #include <cstdarg>
@@ -75,7 +75,7 @@ int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...)
 {
     if (buffer == nullptr || format == nullptr || count == 0)
         return -1;
-    if (SeamFails("_snwprintf")) {
+    if (SeamFails(SeamCall::_snwprintf)) {
         buffer[0] = 0;
         return -1;
     }

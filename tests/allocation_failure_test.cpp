@@ -5,8 +5,8 @@
 #include "codec/QPCodec.h"
 #include "header/HeaderDecoder.h"
 #include "include/ZovozuDOZ.h"
-#include "support/AllocationCounter.h"
-#include "support/RecordingPlatform.h"
+#include "tests/support/AllocationCounter.h"
+#include "tests/support/RecordingPlatform.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "codec/Base64Codec.h"
-#include "support/HeapResult.h"
+#include "tests/support/HeapResult.h"
 
 using zovozu_test::AllocatedAtLeast;
 using zovozu_test::HeapResult;

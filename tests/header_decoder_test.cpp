@@ -6,7 +6,7 @@
 
 #include "header/HeaderDecoder.h"
 #include "header/StrStrNoCase.h"
-#include "support/HeapResult.h"
+#include "tests/support/HeapResult.h"
 
 using zovozu_test::AllocatedAtLeast;
 using zovozu_test::HeapResult;

@@ -2,8 +2,8 @@
 // its result code, what lands in the file and how long it takes, with the
 // platform's short test timeouts.
 
-#include "support/LoopbackServer.h"
-#include "support/RunTool.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/RunTool.h"
 
 #include <ZovozuDOZ.h>
 #include <ZovozuPlatformControl.h>

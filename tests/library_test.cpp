@@ -1,8 +1,8 @@
 // libZovozuDOZ.so as a host uses it: NorrikSend through its export, over the
 // real platform, against a server on loopback.
 
-#include "support/LoopbackServer.h"
-#include "support/RunTool.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/RunTool.h"
 
 #include <ZovozuDOZ.h>
 #include <ZovozuPlatformControl.h>

@@ -1,6 +1,6 @@
 // File creation, writing and closing as the device's kernel does it.
 
-#include "support/RunTool.h"
+#include "tests/support/RunTool.h"
 
 #include <windows.h>
 #include <wininet.h>

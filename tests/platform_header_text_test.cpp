@@ -1,8 +1,8 @@
 // What HttpAddRequestHeadersW takes: lines of "Name: value", nothing that
 // could end the head early or add a line of its own.
 
-#include "support/Internet.h"
-#include "support/LoopbackServer.h"
+#include "tests/support/Internet.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <ZovozuPlatformControl.h>
 

@@ -1,8 +1,8 @@
 // The internet library against real servers on loopback.
 
-#include "support/Internet.h"
-#include "support/LoopbackServer.h"
-#include "support/RunTool.h"
+#include "tests/support/Internet.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/RunTool.h"
 
 #include <ZovozuPlatformControl.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "codec/QPCodec.h"
-#include "support/HeapResult.h"
+#include "tests/support/HeapResult.h"
 
 using zovozu_test::AllocatedAtLeast;
 using zovozu_test::HeapResult;

@@ -4,8 +4,8 @@
 #include "include/ZovozuDOZ.h"
 #include "sender/DllMain.h"
 #include "sender/WidenAscii.h"
-#include "support/RecordingPlatform.h"
-#include "support/WideText.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/WideText.h"
 
 #include <windows.h>
 #include <wininet.h>

@@ -3,7 +3,7 @@
 // UTF-8 decoder of norrik-send reads them) and prints the result.
 //   standin_send_host USER PASSWORD STATUS OUTPUT
 
-#include "Utf.h" // norrik-send's strict UTF-8 decoder
+#include "tools/norrik_send/Utf.h" // norrik-send's strict UTF-8 decoder
 
 #include <ZovozuDOZ.h>
 

@@ -9,8 +9,8 @@
 
 #include "codec/Base64Codec.h"
 #include "codec/QPCodec.h"
-#include "support/HeapResult.h"
-#include "support/RunTool.h"
+#include "tests/support/HeapResult.h"
+#include "tests/support/RunTool.h"
 
 using zovozu_test::RunWithInput;
 using zovozu_test::RunWithInputFile;

@@ -1,5 +1,5 @@
-#include "support/RecordingPlatform.h"
-#include "support/WideText.h"
+#include "tests/support/RecordingPlatform.h"
+#include "tests/support/WideText.h"
 
 #include <windows.h>
 #include <wininet.h>

@@ -1,6 +1,6 @@
-#include "Command.h"
+#include "tools/norrik_send/Command.h"
 
-#include "Utf.h"
+#include "tools/norrik_send/Utf.h"
 
 #include <ZovozuDOZ.h>
 

@@ -1,4 +1,4 @@
-#include "Utf.h"
+#include "tools/norrik_send/Utf.h"
 
 namespace norrik_send {
 

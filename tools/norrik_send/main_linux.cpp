@@ -2,8 +2,8 @@
 // through its export, with the UTF-8 arguments as UTF-16; the platform's
 // routing serves --connect-to.
 
-#include "Command.h"
-#include "Utf.h"
+#include "tools/norrik_send/Command.h"
+#include "tools/norrik_send/Utf.h"
 
 #include <ZovozuDOZ.h>
 #include <ZovozuPlatformControl.h>

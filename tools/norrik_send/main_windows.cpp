@@ -3,7 +3,7 @@
 // (UTF-16). The system's internet library has no routing, so --connect-to
 // is refused.
 
-#include "Command.h"
+#include "tools/norrik_send/Command.h"
 
 #include <windows.h>
 
