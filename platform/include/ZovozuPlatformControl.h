@@ -15,8 +15,10 @@ ZOVOZU_PLATFORM_API BOOL ZovozuPlatformAddRoute(const char* rule);
 ZOVOZU_PLATFORM_API void ZovozuPlatformClearRoutes(void);
 
 // Test seam: the next call of the named operation (for example
-// "InternetConnectW") fails as the operation itself would fail. FALSE for a
-// name that is not an operation of the platform.
+// "InternetConnectW"), on any thread, fails as the operation itself would
+// fail; "curl_multi_perform" fails the next driving of a transfer as if
+// libcurl had said CURLM_INTERNAL_ERROR. FALSE for a name the seam does not
+// know (every operation but the closes, lstrlenW and the last error).
 ZOVOZU_PLATFORM_API BOOL ZovozuPlatformFailNext(const char* operation);
 // When an internet call failed with ERROR_INTERNET_INTERNAL_ERROR because
 // libcurl's own driving call failed: libcurl's code (CURLMcode) and message,

@@ -3,7 +3,13 @@
 
 // The device's kernel and runtime, as far as this library uses them: types,
 // the ANSI conversion, files, the bounded wide print and wide length. On
-// Linux these come from libZovozuPlatform.so (docs/platform.md).
+// Linux these come from libZovozuPlatform.so; docs/platform.md gives the
+// rules that span operations.
+//
+// Each operation's promise is written at its declaration. "Relied on" is
+// what the library needs from the device and the stand-in keeps; "Extra" is
+// what the stand-in does beyond that for hosts and tools, which the library
+// must not come to depend on.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -67,6 +73,8 @@ typedef uintptr_t DWORD_PTR;
 #define ERROR_INVALID_NAME 123
 #define ERROR_INVALID_FLAGS 1004
 
+// Extra: the calling thread's last error; every operation sets it when it
+// fails. The library reports results, not errors, and does not read it.
 ZOVOZU_PLATFORM_API DWORD WINAPI GetLastError(void);
 ZOVOZU_PLATFORM_API void WINAPI SetLastError(DWORD error);
 
@@ -74,6 +82,16 @@ ZOVOZU_PLATFORM_API void WINAPI SetLastError(DWORD error);
 #define CP_ACP 0
 #define WC_NO_BEST_FIT_CHARS 0x00000400
 
+// Relied on: CP_ACP with flags 0, a terminated source (-1) and a destination
+// of `destinationSize` bytes: Windows-1252, one byte per character (0x00-0x7F
+// and 0xA0-0xFF as themselves, the code page's 0x80-0x9F characters, the
+// euro sign to 0x80, to their bytes, anything else, a surrogate pair as one,
+// to "?"); returns the bytes written, terminator included; never writes past
+// `destinationSize` and returns 0 (ERROR_INSUFFICIENT_BUFFER) when the text
+// does not fit.
+// Extra: code page 1252 by number, WC_NO_BEST_FIT_CHARS (no best fit either
+// way), a counted source, `defaultChar` and `usedDefaultChar`, and
+// `destinationSize` 0 to measure.
 ZOVOZU_PLATFORM_API int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source,
                                                    int sourceLength, LPSTR destination,
                                                    int destinationSize, LPCSTR defaultChar,
@@ -94,21 +112,43 @@ ZOVOZU_PLATFORM_API int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, L
 typedef struct _SECURITY_ATTRIBUTES SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 
+// Relied on: GENERIC_WRITE, share mode 0, CREATE_ALWAYS creates or truncates
+// the file at the UTF-16 path (UTF-8 on this system). Share mode 0 is
+// exclusive: while one holder keeps the file open another creation fails
+// (ERROR_SHARING_VIOLATION) and leaves the holder's file untouched.
+// INVALID_HANDLE_VALUE for a null or empty path (ERROR_INVALID_NAME), a
+// missing directory (ERROR_PATH_NOT_FOUND), a directory or anything else that
+// is not a regular file, no permission (ERROR_ACCESS_DENIED).
+// Extra: CREATE_NEW, OPEN_EXISTING, OPEN_ALWAYS, TRUNCATE_EXISTING, read
+// access (no read operation comes with it), and other share modes (a shared
+// lock). Security attributes, attributes and template are not used.
 ZOVOZU_PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
                                               LPSECURITY_ATTRIBUTES security, DWORD disposition,
                                               DWORD attributes, HANDLE templateFile);
+// Relied on: takes all `count` bytes or fails, reporting the count taken.
+// Like the device's file cache it gathers writes into 64 KB blocks, so a
+// write error may show on a later WriteFile or on CloseHandle. No overlapped
+// operation.
 ZOVOZU_PLATFORM_API BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count,
                                           LPDWORD written, LPOVERLAPPED overlapped);
+// Relied on: writes what the cache holds and releases the file either way;
+// FALSE (ERROR_DISK_FULL, ERROR_WRITE_FAULT) when the rest could not be
+// written. Extra: refuses an internet handle (ERROR_INVALID_HANDLE).
 ZOVOZU_PLATFORM_API BOOL WINAPI CloseHandle(HANDLE handle);
+// Relied on: removes the file (the library's reply it could not copy whole).
+// Extra: ERROR_FILE_NOT_FOUND when there is none, ERROR_ACCESS_DENIED for a
+// directory.
 ZOVOZU_PLATFORM_API BOOL WINAPI DeleteFileW(LPCWSTR path);
 
 // Wide strings. The device's runtime declares _snwprintf in <stdio.h>; this
-// system's <stdio.h> has none, so it is declared here. It understands "%s"
-// (a wide string) and "%%" only. Like the device's, it writes at most `count`
-// characters and terminates only a text shorter than that: it returns the
-// length written, `count` for a text that fills the buffer exactly (left
-// unterminated), and -1 for a longer one or an unknown conversion.
+// system's <stdio.h> has none, so it is declared here.
+// Relied on: "%s" (a wide string). Like the device's runtime, it writes at
+// most `count` characters and terminates only a text shorter than that: it
+// returns the length written, `count` for a text that fills the buffer
+// exactly (left unterminated), and -1 for a longer one.
+// Extra: "%%"; a null string prints "(null)"; any other conversion gives -1.
 ZOVOZU_PLATFORM_API int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...);
+// Relied on: UTF-16 units up to the terminator. Extra: 0 for null.
 ZOVOZU_PLATFORM_API int WINAPI lstrlenW(LPCWSTR text);
 
 // The loader's reasons for calling a library's entry routine.
