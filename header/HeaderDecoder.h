@@ -10,7 +10,14 @@
 // `line` is a zero-terminated block from the C heap that the caller owns. The
 // call may resize it, and returns the pointer under which the line lives
 // afterwards: `line` itself when no word was decoded. Null only for a null
-// line. When the heap is exhausted the line comes back valid, decoded or not.
+// line. What becomes of a line that is not decoded:
+// - no "=?" (or only "=?="): as it was, but for a final CR LF;
+// - a word with neither "?Q?" nor "?B?" (unknown encoding), or with no text
+//   behind its marker ("=?cs?Q??= tail"): cut before the word's end marker,
+//   which goes with everything behind it ("=?cs?Q?");
+// - the heap exhausted: the word as it was, end marker and all.
+// A word cut short, without an end marker, is decoded to the end of the line.
+// A Q text that holds "?B?" is read from there on as base64.
 char* DecodeHeaderWord(char* line);
 
 #endif
