@@ -25,6 +25,7 @@ namespace {
 // one system call per 64 KB, not one per piece. Close writes the rest.
 class File : public HandleObject {
 public:
+    static const HandleKind kKind = kFileHandle;
     explicit File(int descriptor) : fd_(descriptor) {}
     ~File() override
     {
@@ -203,11 +204,12 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVER
 
 BOOL CloseHandle(HANDLE handle)
 {
-    const std::shared_ptr<File> file = HandleTable::Find<File>(handle);
-    if (file == nullptr || HandleTable::Remove(handle).empty()) {
+    const std::vector<std::shared_ptr<HandleObject>> released = HandleTable::Remove(handle, kFileHandle);
+    if (released.empty()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    const std::shared_ptr<File> file = std::static_pointer_cast<File>(released.back());
     // What could not be written shows here, as a close that fails.
     if (const int error = file->Flush()) {
         SetLastError(ErrorFor(error));

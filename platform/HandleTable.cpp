@@ -10,6 +10,7 @@ namespace zovozu_platform {
 namespace {
 
 struct Entry {
+    HandleKind kind = kFileHandle;
     std::shared_ptr<HandleObject> object;
     uintptr_t parent = 0;
     std::vector<uintptr_t> children;
@@ -37,7 +38,7 @@ void CollectInnermostFirst(uintptr_t key, std::vector<uintptr_t>& order)
 
 } // namespace
 
-void* HandleTable::Add(std::shared_ptr<HandleObject> object, void* parent)
+void* HandleTable::AddObject(HandleKind kind, std::shared_ptr<HandleObject> object, void* parent)
 {
     std::lock_guard<std::mutex> hold(tableLock);
     // Past the end (a 32-bit count wraps after a billion handles) numbering
@@ -50,6 +51,7 @@ void* HandleTable::Add(std::shared_ptr<HandleObject> object, void* parent)
             nextHandle = kFirstHandle;
     } while (Entries().count(key) != 0);
     Entry entry;
+    entry.kind = kind;
     entry.object = std::move(object);
     const uintptr_t parentKey = reinterpret_cast<uintptr_t>(parent);
     auto parentEntry = Entries().find(parentKey);
@@ -61,11 +63,11 @@ void* HandleTable::Add(std::shared_ptr<HandleObject> object, void* parent)
     return reinterpret_cast<void*>(key);
 }
 
-std::shared_ptr<HandleObject> HandleTable::FindObject(void* handle)
+std::shared_ptr<HandleObject> HandleTable::FindObject(void* handle, HandleKind kind)
 {
     std::lock_guard<std::mutex> hold(tableLock);
     auto found = Entries().find(reinterpret_cast<uintptr_t>(handle));
-    return found == Entries().end() ? nullptr : found->second.object;
+    return found == Entries().end() || found->second.kind != kind ? nullptr : found->second.object;
 }
 
 void HandleTable::NumberFromForTests(uintptr_t next)
@@ -74,13 +76,13 @@ void HandleTable::NumberFromForTests(uintptr_t next)
     nextHandle = next;
 }
 
-std::vector<std::shared_ptr<HandleObject>> HandleTable::Remove(void* handle)
+std::vector<std::shared_ptr<HandleObject>> HandleTable::Remove(void* handle, unsigned kinds)
 {
     std::vector<std::shared_ptr<HandleObject>> released;
     std::lock_guard<std::mutex> hold(tableLock);
     const uintptr_t key = reinterpret_cast<uintptr_t>(handle);
     auto found = Entries().find(key);
-    if (found == Entries().end())
+    if (found == Entries().end() || (found->second.kind & kinds) == 0)
         return released;
     auto parent = Entries().find(found->second.parent);
     if (parent != Entries().end()) {

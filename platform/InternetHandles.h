@@ -9,23 +9,24 @@
 
 namespace zovozu_platform {
 
-class InternetObject : public HandleObject {};
-
-class InternetSession : public InternetObject {
+class InternetSession : public HandleObject {
 public:
+    static const HandleKind kKind = kSessionHandle;
     std::string agent;
 };
 
-class InternetConnection : public InternetObject {
+class InternetConnection : public HandleObject {
 public:
+    static const HandleKind kKind = kConnectionHandle;
     std::string agent;
     Endpoint requested;
     Endpoint target;
     std::string targetAddresses;
 };
 
-class HttpRequestObject : public InternetObject {
+class HttpRequestObject : public HandleObject {
 public:
+    static const HandleKind kKind = kRequestHandle;
     std::mutex busy; // one call at a time on a request
     RequestHead head;
     HttpTransfer transfer;

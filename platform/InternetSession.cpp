@@ -161,7 +161,7 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
 
 BOOL InternetCloseHandle(HINTERNET handle)
 {
-    if (HandleTable::Find<InternetObject>(handle) == nullptr || HandleTable::Remove(handle).empty()) {
+    if (HandleTable::Remove(handle, kInternetHandles).empty()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }

@@ -15,6 +15,7 @@ using zovozu_platform::HandleTable;
 namespace {
 
 struct Thing : HandleObject {
+    static const zovozu_platform::HandleKind kKind = zovozu_platform::kFileHandle;
     explicit Thing(int n) : id(n) {}
     int id;
 };
@@ -48,12 +49,12 @@ TEST(HandleTable, NumbersWrapWithoutTakingOneStillInUse)
     EXPECT_EQ(IdOf(veryLast), 3);
     EXPECT_EQ(IdOf(wrapped), 4);
     for (void* handle : {early, last, veryLast, wrapped})
-        EXPECT_EQ(HandleTable::Remove(handle).size(), 1u);
+        EXPECT_EQ(HandleTable::Remove(handle, Thing::kKind).size(), 1u);
     // A number freed is free to take again.
     HandleTable::NumberFromForTests(reinterpret_cast<uintptr_t>(early));
     void* again = AddThing(5);
     EXPECT_EQ(again, early);
-    EXPECT_EQ(HandleTable::Remove(again).size(), 1u);
+    EXPECT_EQ(HandleTable::Remove(again, Thing::kKind).size(), 1u);
 }
 
 } // namespace
