@@ -28,13 +28,23 @@ bool IsValidLine(const std::string& line)
     return true;
 }
 
-// The platform writes these itself: the caller may not frame or route the
-// request.
+// The header policy, in one place. The platform writes Host,
+// Content-Length, Transfer-Encoding and Expect itself, so the caller may not
+// frame or route the request: lines with those names are refused. libcurl
+// would write an Accept and a Content-Type of its own, and ask for
+// 100-continue on larger bodies, unless told otherwise: a name without a
+// value removes libcurl's line, and a name with ';' sends an empty one.
+const char* const kPlatformOwned[] = {"Host", "Content-Length", "Transfer-Encoding", "Expect"};
+
+std::string NameOf(const std::string& line)
+{
+    return line.substr(0, line.find(':'));
+}
+
 bool IsPlatformOwnedHeader(const std::string& line)
 {
-    static const char* const kOwned[] = {"Host", "Content-Length", "Transfer-Encoding", "Expect"};
-    const std::string name = line.substr(0, line.find(':'));
-    for (const char* owned : kOwned) {
+    const std::string name = NameOf(line);
+    for (const char* owned : kPlatformOwned) {
         if (strcasecmp(name.c_str(), owned) == 0)
             return true;
     }
@@ -75,6 +85,23 @@ bool ParseHeaderText(LPCWSTR text, size_t length, std::vector<std::string>& line
     }
     lines.insert(lines.end(), parsed.begin(), parsed.end());
     return true;
+}
+
+std::vector<std::string> LibcurlHeaderItems(const std::string& accept, const std::vector<std::string>& added)
+{
+    std::vector<std::string> items;
+    items.push_back(accept.empty() ? "Accept:" : "Accept: " + accept);
+    bool hasContentType = false;
+    for (const std::string& line : added) {
+        const std::string name = NameOf(line);
+        hasContentType = hasContentType || strcasecmp(name.c_str(), "Content-Type") == 0;
+        const bool emptyValue = line.find_first_not_of(" \t", name.size() + 1) == std::string::npos;
+        items.push_back(emptyValue ? name + ";" : line);
+    }
+    items.push_back("Expect:");
+    if (!hasContentType)
+        items.push_back("Content-Type:");
+    return items;
 }
 
 } // namespace zovozu_platform

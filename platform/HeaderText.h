@@ -18,6 +18,11 @@ bool ParseHeaderText(LPCWSTR text, size_t length, std::vector<std::string>& line
 
 bool IsToken(const std::string& text);
 
+// The lines that make libcurl send exactly the head asked for: the accept
+// types, the added lines in their order, and nothing of its own beyond what
+// the platform writes.
+std::vector<std::string> LibcurlHeaderItems(const std::string& accept, const std::vector<std::string>& added);
+
 } // namespace zovozu_platform
 
 #endif

@@ -1,5 +1,6 @@
 #include "platform/HttpTransfer.h"
 
+#include "platform/HeaderText.h"
 #include "platform/TestSeam.h"
 
 #include <ZovozuPlatformControl.h>
@@ -51,6 +52,16 @@ DWORD ErrorForResult(CURLcode result)
     }
 }
 
+// Appends to a libcurl list, which stays as it was when libcurl cannot.
+CURLcode Append(curl_slist*& list, const std::string& item)
+{
+    curl_slist* const grown = curl_slist_append(list, item.c_str());
+    if (grown == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    list = grown;
+    return CURLE_OK;
+}
+
 } // namespace
 
 thread_local DrivingFailure lastDrivingFailure;
@@ -82,84 +93,86 @@ DWORD HttpTransfer::FinishedError() const
     return result_ == CURLE_OK ? ERROR_INTERNET_CONNECTION_ABORTED : ErrorForResult(result_);
 }
 
-bool HttpTransfer::Configure(const RequestHead& head, uint64_t bodyLength)
+CURLcode HttpTransfer::Configure(const RequestHead& head, uint64_t bodyLength)
 {
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
     if (easy_ == nullptr || multi_ == nullptr)
-        return false;
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode said = SetHeaders(head);
+    if (said == CURLE_OK)
+        said = SetRoute(head);
+    if (said == CURLE_OK)
+        said = SetOptions(head, bodyLength);
+    return said;
+}
 
-    // libcurl writes an Accept and a Content-Type of its own unless told
-    // otherwise (a header without value removes it), and asks for
-    // 100-continue on larger bodies.
-    bool hasContentType = false;
-    std::vector<std::string> items;
-    items.push_back(head.accept.empty() ? "Accept:" : "Accept: " + head.accept);
-    for (const std::string& line : head.headers) {
-        const std::string name = line.substr(0, line.find(':'));
-        hasContentType = hasContentType || strcasecmp(name.c_str(), "Content-Type") == 0;
-        // An added header with an empty value must still go out: ';' says so.
-        const bool emptyValue = line.find_first_not_of(" \t", name.size() + 1) == std::string::npos;
-        items.push_back(emptyValue ? name + ";" : line);
+CURLcode HttpTransfer::SetHeaders(const RequestHead& head)
+{
+    for (const std::string& item : LibcurlHeaderItems(head.accept, head.headers)) {
+        if (const CURLcode said = Append(headerList_, item))
+            return said;
     }
-    items.push_back("Expect:");
-    if (!hasContentType)
-        items.push_back("Content-Type:");
-    for (const std::string& item : items) {
-        curl_slist* grown = curl_slist_append(headerList_, item.c_str());
-        if (grown == nullptr)
-            return false;
-        headerList_ = grown;
-    }
+    return curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
+}
+
+CURLcode HttpTransfer::SetRoute(const RequestHead& head)
+{
+    // The request names the requested host; the connection goes to the
+    // target, at the addresses already resolved (libcurl asks no name server).
     if (head.requested.host != head.target.host || head.requested.port != head.target.port) {
-        connectTo_ = curl_slist_append(nullptr, (HostPort(head.requested) + ":" + HostPort(head.target)).c_str());
-        if (connectTo_ == nullptr)
-            return false;
+        if (const CURLcode said = Append(connectTo_, HostPort(head.requested) + ":" + HostPort(head.target)))
+            return said;
+        if (const CURLcode said = curl_easy_setopt(easy_, CURLOPT_CONNECT_TO, connectTo_))
+            return said;
     }
     if (!head.targetAddresses.empty()) {
-        resolve_ = curl_slist_append(nullptr, (HostPort(head.target) + ":" + head.targetAddresses).c_str());
-        if (resolve_ == nullptr)
-            return false;
+        if (const CURLcode said = Append(resolve_, HostPort(head.target) + ":" + head.targetAddresses))
+            return said;
+        if (const CURLcode said = curl_easy_setopt(easy_, CURLOPT_RESOLVE, resolve_))
+            return said;
     }
     url_ = "http://" + HostPort(head.requested) + "/";
+    return curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+}
 
-    bool ok = curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_REQUEST_TARGET, head.object.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_PROXY, "") == CURLE_OK; // direct, whatever the environment says
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_HTTP_VERSION,
-                                head.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1) == CURLE_OK;
+CURLcode HttpTransfer::SetOptions(const RequestHead& head, uint64_t bodyLength)
+{
+    CURLcode said = CURLE_OK;
+    // Each option only while libcurl has taken every one before it.
+    const auto set = [this, &said](CURLoption option, auto value) {
+        if (said == CURLE_OK)
+            said = curl_easy_setopt(easy_, option, value);
+    };
+    set(CURLOPT_REQUEST_TARGET, head.object.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "http");
+    set(CURLOPT_PROXY, ""); // direct, whatever the environment says
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(head.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
     if (!head.agent.empty())
-        ok = ok && curl_easy_setopt(easy_, CURLOPT_USERAGENT, head.agent.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_) == CURLE_OK;
-    if (connectTo_ != nullptr)
-        ok = ok && curl_easy_setopt(easy_, CURLOPT_CONNECT_TO, connectTo_) == CURLE_OK;
-    if (resolve_ != nullptr)
-        ok = ok && curl_easy_setopt(easy_, CURLOPT_RESOLVE, resolve_) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, kSocketRead) == CURLE_OK;
+        set(CURLOPT_USERAGENT, head.agent.c_str());
+    set(CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs());
+    set(CURLOPT_BUFFERSIZE, kSocketRead);
 
     if (head.verb == "GET" && bodyLength == 0) {
-        ok = ok && curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+        set(CURLOPT_HTTPGET, 1L);
     } else if (head.verb == "HEAD" && bodyLength == 0) {
-        ok = ok && curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L) == CURLE_OK;
+        set(CURLOPT_NOBODY, 1L);
     } else {
-        ok = ok && curl_easy_setopt(easy_, CURLOPT_POST, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE,
-                                    static_cast<curl_off_t>(bodyLength)) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy_, CURLOPT_READFUNCTION, &HttpTransfer::OnUploadWanted) == CURLE_OK;
-        ok = ok && curl_easy_setopt(easy_, CURLOPT_READDATA, this) == CURLE_OK;
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyLength));
+        set(CURLOPT_READFUNCTION, &HttpTransfer::OnUploadWanted);
+        set(CURLOPT_READDATA, static_cast<void*>(this));
         if (head.verb != "POST")
-            ok = ok && curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, head.verb.c_str()) == CURLE_OK;
+            set(CURLOPT_CUSTOMREQUEST, head.verb.c_str());
     }
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnReplyBytes) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnReplyHeader) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy_, CURLOPT_PREREQDATA, this) == CURLE_OK;
-    return ok && curl_multi_add_handle(multi_, easy_) == CURLM_OK;
+    set(CURLOPT_WRITEFUNCTION, &HttpTransfer::OnReplyBytes);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(this));
+    set(CURLOPT_HEADERFUNCTION, &HttpTransfer::OnReplyHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(this));
+    set(CURLOPT_PREREQFUNCTION, &HttpTransfer::OnConnected);
+    set(CURLOPT_PREREQDATA, static_cast<void*>(this));
+    return said;
 }
 
 DWORD HttpTransfer::DrivingFailed(CURLMcode code)
@@ -209,8 +222,10 @@ DWORD HttpTransfer::Start(const RequestHead& head, uint64_t bodyLength)
     if (stage_ != Stage::Idle)
         return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     bodyTotal_ = bodyLength;
-    if (!Configure(head, bodyLength))
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    if (const CURLcode said = Configure(head, bodyLength))
+        return Fail(ErrorForResult(said));
+    if (const CURLMcode added = curl_multi_add_handle(multi_, easy_))
+        return Fail(added == CURLM_OUT_OF_MEMORY ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INTERNET_INTERNAL_ERROR);
     // Until the connection stands, libcurl's connect timeout governs.
     if (const DWORD error = Drive([this] { return connected_; }, false))
         return Fail(error);

@@ -71,7 +71,11 @@ private:
     static size_t OnReplyHeader(char* data, size_t size, size_t count, void* self);
     static int OnConnected(void* self, char*, char*, int, int);
 
-    bool Configure(const RequestHead& head, uint64_t bodyLength);
+    // The set-up of the exchange, each step answering what libcurl said.
+    CURLcode Configure(const RequestHead& head, uint64_t bodyLength);
+    CURLcode SetHeaders(const RequestHead& head);
+    CURLcode SetRoute(const RequestHead& head);
+    CURLcode SetOptions(const RequestHead& head, uint64_t bodyLength);
     // Runs the transfer until `reached` holds or it finished: ERROR_SUCCESS;
     // ERROR_INTERNET_TIMEOUT on a stall (no progress for the idle timeout,
     // when `idleClock`); ERROR_INTERNET_INTERNAL_ERROR when libcurl's driving
