@@ -132,145 +132,140 @@ size_t RemainingFileSize()
     return (size_t)(st.st_size - position);
 }
 
-// What one command does with the input: where a piece may end, and what to
-// do with it.
-class Command {
-public:
-    virtual ~Command() = default;
-    // The largest prefix of `data` that can be coded on its own, 0 when more
-    // input is needed first. Not asked at the end of the input, nor once the
-    // text of a command that stops at a zero byte has ended.
-    virtual size_t Cut(const char* data, size_t size) = 0;
-    // Codes one piece, zero-terminated at data[size]; false when out of memory.
-    virtual bool Code(char* data, size_t size) = 0;
-    // Nothing after this can change the output or the verdict.
-    bool done = false;
-    bool malformed = false;
-    bool writeFailed = false;
-    const char* failure = nullptr; // input the codec cannot take
-    bool endsAtZeroByte = false; // the input's first zero byte ends the text
-
-protected:
-    bool Emit(const HeapBlock& result, size_t size)
-    {
-        if (!result)
-            return false;
-        if (!WriteAll(result.get(), size))
-            writeFailed = done = true;
-        return true;
-    }
+// Where a piece of input may end: its length, 0 when more input is needed
+// first; `last` when nothing after it can change the output or the verdict.
+struct Cut {
+    size_t length;
+    bool last;
 };
+
+// What a codec step made of one piece.
+struct Piece {
+    HeapBlock output; // null when out of memory
+    size_t size = 0;
+    bool malformed = false;
+    bool lastOutput = false;         // nothing after this piece is written
+    const char* refused = nullptr; // input the codec cannot take
+};
+
+Piece Output(char* output, size_t size)
+{
+    Piece piece;
+    piece.output.reset(output);
+    piece.size = size;
+    return piece;
+}
 
 // Lines end after every 57 input bytes, so pieces of whole lines encode alike
 // alone or together.
-class Base64Encode : public Command {
-    size_t Cut(const char*, size_t size) override { return size / 57 * 57; }
-    bool Code(char* data, size_t size) override
-    {
-        CBase64Codec codec;
-        HeapBlock text(codec.Encode(data, (int)size));
-        return Emit(text, 4 * ((size + 2) / 3) + 2 * (size / 57));
-    }
-};
+Cut CutBase64Encode(const char*, size_t size)
+{
+    return {size / 57 * 57, false};
+}
+
+Piece Base64Encode(char* data, size_t size)
+{
+    CBase64Codec codec;
+    return Output(codec.Encode(data, (int)size), 4 * ((size + 2) / 3) + 2 * (size / 57));
+}
 
 // A piece may end where it has used a whole number of groups; the first "="
 // ends the data.
-class Base64Decode : public Command {
-    size_t Cut(const char* data, size_t size) override
-    {
-        const void* pad = std::memchr(data, '=', size);
-        if (pad) {
-            done = true;
-            return (size_t)(static_cast<const char*>(pad) - data) + 1;
-        }
-        size_t digits = 0;
-        for (size_t i = 0; i < size; ++i)
-            digits += kBase64DecodeTable[(unsigned char)data[i]] != kInvalid;
-        size_t cut = size;
-        while (digits % 4 != 0)
-            digits -= kBase64DecodeTable[(unsigned char)data[--cut]] != kInvalid;
-        return cut;
-    }
-    bool Code(char* data, size_t size) override
-    {
-        CBase64Codec codec;
-        int count = (int)size;
-        HeapBlock bytes(codec.Decode(data, &count));
-        malformed |= codec.nError != 0;
-        return Emit(bytes, (size_t)count);
-    }
-};
+Cut CutBase64Decode(const char* data, size_t size)
+{
+    const void* pad = std::memchr(data, '=', size);
+    if (pad)
+        return {(size_t)(static_cast<const char*>(pad) - data) + 1, true};
+    size_t digits = 0;
+    for (size_t i = 0; i < size; ++i)
+        digits += kBase64DecodeTable[(unsigned char)data[i]] != kInvalid;
+    size_t cut = size;
+    while (digits % 4 != 0)
+        digits -= kBase64DecodeTable[(unsigned char)data[--cut]] != kInvalid;
+    return {cut, false};
+}
 
-// The text ends at the first zero byte. A piece may end in front of an LF,
-// which starts a new line either way.
-class QPEncode : public Command {
-public:
-    QPEncode() { endsAtZeroByte = true; }
+Piece Base64Decode(char* data, size_t size)
+{
+    CBase64Codec codec;
+    int count = (int)size;
+    char* const bytes = codec.Decode(data, &count);
+    Piece piece = Output(bytes, (size_t)count);
+    piece.malformed = codec.nError != 0;
+    return piece;
+}
 
-private:
-    size_t Cut(const char* data, size_t size) override
-    {
-        const void* lf = memrchr(data, '\n', size);
-        return lf ? (size_t)(static_cast<const char*>(lf) - data) : 0;
-    }
-    bool Code(char* data, size_t size) override
-    {
-        if (size > (size_t)kQPMaxEncodeLength) {
-            failure = "qp-encode takes lines of at most 536870912 bytes";
-            done = true;
-            return true;
-        }
-        CQPCodec codec;
-        HeapBlock text(codec.Encode(data));
-        return Emit(text, text ? std::strlen(text.get()) : 0);
-    }
-};
+// A piece may end in front of an LF, which starts a new line either way.
+Cut CutQPEncode(const char* data, size_t size)
+{
+    const void* lf = memrchr(data, '\n', size);
+    return {lf ? (size_t)(static_cast<const char*>(lf) - data) : 0, false};
+}
 
-// The text ends at the first zero byte. A piece may end where no escape is
-// open: with no "=" among its last two bytes. The output ends at the first
-// decoded zero byte, which only "=00" makes; what follows still counts for
-// the verdict.
-class QPDecode : public Command {
-public:
-    QPDecode() { endsAtZeroByte = true; }
+Piece QPEncode(char* data, size_t size)
+{
+    Piece piece;
+    if (size > (size_t)kQPMaxEncodeLength) {
+        piece.refused = "qp-encode takes lines of at most 536870912 bytes";
+        return piece;
+    }
+    CQPCodec codec;
+    char* const text = codec.Encode(data);
+    return Output(text, text ? std::strlen(text) : 0);
+}
 
-private:
-    size_t Cut(const char* data, size_t size) override
-    {
-        size_t cut = size;
-        while (cut > 0 && (data[cut - 1] == '=' || (cut >= 2 && data[cut - 2] == '=')))
-            --cut;
-        return cut;
-    }
-    bool Code(char* data, size_t size) override
-    {
-        CQPCodec codec;
-        HeapBlock bytes(codec.Decode(data));
-        malformed |= codec.nError != 0;
-        if (outputEnded)
-            return bytes != nullptr;
-        outputEnded = memmem(data, size, "=00", 3) != nullptr;
-        return Emit(bytes, bytes ? std::strlen(bytes.get()) : 0);
-    }
-    bool outputEnded = false;
-};
+// A piece may end where no escape is open: with no "=" among its last two
+// bytes.
+Cut CutQPDecode(const char* data, size_t size)
+{
+    size_t cut = size;
+    while (cut > 0 && (data[cut - 1] == '=' || (cut >= 2 && data[cut - 2] == '=')))
+        --cut;
+    return {cut, false};
+}
+
+// The output ends at the first decoded zero byte, which only "=00" makes;
+// what follows still counts for the verdict.
+Piece QPDecode(char* data, size_t size)
+{
+    CQPCodec codec;
+    char* const bytes = codec.Decode(data);
+    Piece piece = Output(bytes, bytes ? std::strlen(bytes) : 0);
+    piece.malformed = codec.nError != 0;
+    piece.lastOutput = memmem(data, size, "=00", 3) != nullptr;
+    return piece;
+}
 
 // The whole line at once: an encoded-word may sit anywhere in it.
-class HeaderDecode : public Command {
-public:
-    HeaderDecode() { endsAtZeroByte = true; }
+Cut CutNowhere(const char*, size_t)
+{
+    return {0, false};
+}
 
-private:
-    size_t Cut(const char*, size_t) override { return 0; }
-    bool Code(char* data, size_t size) override
-    {
-        char* line = static_cast<char*>(std::malloc(size + 1));
-        if (!line)
-            return false;
-        std::memcpy(line, data, size + 1);
-        HeapBlock decoded(DecodeHeaderWord(line));
-        return Emit(decoded, std::strlen(decoded.get()));
-    }
+Piece HeaderDecode(char* data, size_t size)
+{
+    char* line = static_cast<char*>(std::malloc(size + 1));
+    if (!line)
+        return Piece();
+    std::memcpy(line, data, size + 1);
+    char* const decoded = DecodeHeaderWord(line);
+    return Output(decoded, std::strlen(decoded));
+}
+
+struct Command {
+    const char* name;
+    size_t inputLimit;   // bytes of input in all; 0: no limit but a step's own
+    bool endsAtZeroByte; // the input's first zero byte ends the text
+    Cut (*cut)(const char* data, size_t size);
+    Piece (*code)(char* data, size_t size); // data[size] is a zero byte
+};
+
+const Command kCommands[] = {
+    {"b64-encode", (size_t)kBase64MaxEncodeLength - 1, false, CutBase64Encode, Base64Encode},
+    {"b64-decode", (size_t)INT_MAX, false, CutBase64Decode, Base64Decode},
+    {"qp-encode", 0, true, CutQPEncode, QPEncode}, // only a single line can be too long
+    {"qp-decode", 0, true, CutQPDecode, QPDecode},
+    {"header-decode", 0, true, CutNowhere, HeaderDecode},
 };
 
 int Fail(const char* message)
@@ -285,30 +280,6 @@ int TooLarge(const char* command, size_t limit)
     return kUsageError;
 }
 
-std::unique_ptr<Command> MakeCommand(const char* name, size_t& limit)
-{
-    limit = (size_t)INT_MAX;
-    if (std::strcmp(name, "b64-encode") == 0) {
-        limit = (size_t)kBase64MaxEncodeLength - 1;
-        return std::make_unique<Base64Encode>();
-    }
-    if (std::strcmp(name, "b64-decode") == 0)
-        return std::make_unique<Base64Decode>();
-    if (std::strcmp(name, "qp-encode") == 0) {
-        limit = 0; // only a single line can be too long
-        return std::make_unique<QPEncode>();
-    }
-    if (std::strcmp(name, "qp-decode") == 0) {
-        limit = 0;
-        return std::make_unique<QPDecode>();
-    }
-    if (std::strcmp(name, "header-decode") == 0) {
-        limit = 0;
-        return std::make_unique<HeaderDecode>();
-    }
-    return nullptr;
-}
-
 // One line: what was wrong, and where to read more.
 int UsageError(const std::string& what)
 {
@@ -316,52 +287,66 @@ int UsageError(const std::string& what)
     return kUsageError;
 }
 
-int Run(const char* name)
+int Run(const Command& command)
 {
-    size_t limit = 0;
-    std::unique_ptr<Command> command = MakeCommand(name, limit);
-    if (!command)
-        return UsageError(std::string("unknown command '") + name + "'");
+    const size_t limit = command.inputLimit;
     // A file too large is refused before anything is written; a pipe only
     // once it has run past the limit.
     if (limit && RemainingFileSize() > limit)
-        return TooLarge(name, limit);
+        return TooLarge(command.name, limit);
 
     InputBuffer input;
-    while (!command->done) {
+    bool done = false;
+    bool outputEnded = false;
+    bool malformed = false;
+    while (!done) {
         if (!input.Fill())
             return Fail(errno ? std::strerror(errno) : "out of memory");
         if (limit && input.total() > limit)
-            return TooLarge(name, limit);
+            return TooLarge(command.name, limit);
         char* data = input.data();
-        const void* zero = command->endsAtZeroByte ? std::memchr(data, 0, input.size()) : nullptr;
-        size_t piece = input.size();
+        const void* zero = command.endsAtZeroByte ? std::memchr(data, 0, input.size()) : nullptr;
+        size_t length = input.size();
         if (zero) {
-            piece = (size_t)(static_cast<const char*>(zero) - data);
-            command->done = true;
+            length = (size_t)(static_cast<const char*>(zero) - data);
+            done = true;
         } else if (!input.eof()) {
-            piece = command->Cut(data, input.size());
-            if (piece == 0 && !command->done)
+            const Cut cut = command.cut(data, input.size());
+            length = cut.length;
+            done = cut.last;
+            if (length == 0 && !done)
                 continue; // nowhere to cut yet: read on, into a larger buffer
         }
-        const char kept = data[piece];
-        data[piece] = 0;
-        if (!command->Code(data, piece))
+        const char kept = data[length];
+        data[length] = 0;
+        const Piece piece = command.code(data, length);
+        data[length] = kept;
+        if (piece.refused)
+            return Fail(piece.refused);
+        if (!piece.output)
             return Fail("out of memory");
-        data[piece] = kept;
-        input.Take(piece);
+        malformed = malformed || piece.malformed;
+        if (!outputEnded && !WriteAll(piece.output.get(), piece.size))
+            return Fail(std::strerror(errno));
+        outputEnded = outputEnded || piece.lastOutput;
+        input.Take(length);
         if (input.eof() && input.size() == 0)
             break;
     }
-    if (command->writeFailed)
-        return Fail(std::strerror(errno));
-    if (command->failure)
-        return Fail(command->failure);
-    if (command->malformed) {
+    if (malformed) {
         std::fprintf(stderr, "zovozu-codec: malformed input\n");
         return kMalformed;
     }
     return kOk;
+}
+
+int Run(const char* name)
+{
+    for (const Command& command : kCommands) {
+        if (std::strcmp(command.name, name) == 0)
+            return Run(command);
+    }
+    return UsageError(std::string("unknown command '") + name + "'");
 }
 
 } // namespace
