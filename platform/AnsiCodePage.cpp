@@ -1,6 +1,7 @@
 // Wide-to-ANSI conversion. The device's ANSI code page is Windows-1252: one
 // byte per character, and a character it lacks becomes the default "?".
 
+#include "platform/Failure.h"
 #include "platform/TestSeam.h"
 #include "platform/WideStrings.h"
 
@@ -39,28 +40,23 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
                         int destinationSize, LPCSTR defaultChar, LPBOOL usedDefaultChar)
 {
     if (codePage != CP_ACP && codePage != kWindows1252) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return Fail(ERROR_INVALID_PARAMETER, 0);
     }
     if ((flags & ~static_cast<DWORD>(WC_NO_BEST_FIT_CHARS)) != 0) {
-        SetLastError(ERROR_INVALID_FLAGS);
-        return 0;
+        return Fail(ERROR_INVALID_FLAGS, 0);
     }
     if (source == nullptr || sourceLength == 0 || sourceLength < -1 || destinationSize < 0 ||
         (destinationSize > 0 && destination == nullptr)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
+        return Fail(ERROR_INVALID_PARAMETER, 0);
     }
     if (SeamFails(SeamCall::WideCharToMultiByte)) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
+        return Fail(ERROR_NOT_ENOUGH_MEMORY, 0);
     }
     size_t length = static_cast<size_t>(sourceLength);
     if (sourceLength == -1) {
         length = WideLength(source) + 1; // the terminator is converted too
         if (length > INT_MAX) {
-            SetLastError(ERROR_INVALID_PARAMETER);
-            return 0;
+            return Fail(ERROR_INVALID_PARAMETER, 0);
         }
     }
     const char replacement = defaultChar != nullptr ? defaultChar[0] : '?';
@@ -80,8 +76,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
             replaced = true;
         if (!measureOnly) {
             if (written == static_cast<size_t>(destinationSize)) {
-                SetLastError(ERROR_INSUFFICIENT_BUFFER);
-                return 0;
+                return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
             }
             destination[written] = byte < 0 ? replacement : static_cast<char>(byte);
         }

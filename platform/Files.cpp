@@ -2,6 +2,7 @@
 // taken before anything is truncated, so a second creation while the first
 // holder keeps the file open fails and leaves the file as it was.
 
+#include "platform/Failure.h"
 #include "platform/HandleTable.h"
 #include "platform/TestSeam.h"
 #include "platform/WideStrings.h"
@@ -108,12 +109,6 @@ DWORD ErrorFor(int error)
     }
 }
 
-HANDLE Fail(DWORD error)
-{
-    SetLastError(error);
-    return INVALID_HANDLE_VALUE;
-}
-
 } // namespace
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
@@ -122,11 +117,11 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     std::string utf8;
     if (path == nullptr || path[0] == 0 || !WideToUtf8(path, WideLength(path), utf8) ||
         utf8.find('\0') != std::string::npos)
-        return Fail(ERROR_INVALID_NAME);
+        return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
     const bool reads = (access & GENERIC_READ) != 0;
     const bool writes = (access & GENERIC_WRITE) != 0;
     if (!reads && !writes)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     int flags = O_CLOEXEC | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
     bool truncate = false;
     switch (disposition) {
@@ -146,18 +141,18 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
         truncate = true;
         break;
     default:
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     }
     if (truncate && !writes)
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     if (SeamFails(SeamCall::CreateFileW))
-        return Fail(ERROR_ACCESS_DENIED);
+        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
 
     // O_NONBLOCK: a FIFO must not hang the open; regular files ignore it.
     const int fd = open(utf8.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         const bool mustExist = disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING;
-        return Fail(errno == ENOENT && mustExist ? ERROR_FILE_NOT_FOUND : ErrorFor(errno));
+        return Fail(errno == ENOENT && mustExist ? ERROR_FILE_NOT_FOUND : ErrorFor(errno), INVALID_HANDLE_VALUE);
     }
     DWORD error = ERROR_SUCCESS;
     struct stat info;
@@ -171,7 +166,7 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
         error = ErrorFor(errno);
     if (error != ERROR_SUCCESS) {
         close(fd);
-        return Fail(error);
+        return Fail(error, INVALID_HANDLE_VALUE);
     }
     return HandleTable::Add(std::make_shared<File>(fd));
 }
@@ -182,20 +177,16 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVER
         *written = 0;
     const std::shared_ptr<File> target = HandleTable::Find<File>(file);
     if (target == nullptr) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
     }
     if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
     }
     if (SeamFails(SeamCall::WriteFile)) {
-        SetLastError(ERROR_WRITE_FAULT);
-        return FALSE;
+        return Fail(ERROR_WRITE_FAULT, FALSE);
     }
     if (const int error = target->Write(static_cast<const char*>(buffer), count)) {
-        SetLastError(ErrorFor(error));
-        return FALSE;
+        return Fail(ErrorFor(error), FALSE);
     }
     if (written != nullptr)
         *written = count;
@@ -206,14 +197,12 @@ BOOL CloseHandle(HANDLE handle)
 {
     const std::vector<std::shared_ptr<HandleObject>> released = HandleTable::Remove(handle, kFileHandle);
     if (released.empty()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
     }
     const std::shared_ptr<File> file = std::static_pointer_cast<File>(released.back());
     // What could not be written shows here, as a close that fails.
     if (const int error = file->Flush()) {
-        SetLastError(ErrorFor(error));
-        return FALSE;
+        return Fail(ErrorFor(error), FALSE);
     }
     return TRUE;
 }
@@ -223,21 +212,17 @@ BOOL DeleteFileW(LPCWSTR path)
     std::string utf8;
     if (path == nullptr || path[0] == 0 || !WideToUtf8(path, WideLength(path), utf8) ||
         utf8.find('\0') != std::string::npos) {
-        SetLastError(ERROR_INVALID_NAME);
-        return FALSE;
+        return Fail(ERROR_INVALID_NAME, FALSE);
     }
     if (SeamFails(SeamCall::DeleteFileW)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
+        return Fail(ERROR_ACCESS_DENIED, FALSE);
     }
     struct stat info;
     if (lstat(utf8.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED); // a directory is no file to delete
-        return FALSE;
+        return Fail(ERROR_ACCESS_DENIED, FALSE); // a directory is no file to delete
     }
     if (unlink(utf8.c_str()) != 0) {
-        SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFor(errno));
-        return FALSE;
+        return Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFor(errno), FALSE);
     }
     return TRUE;
 }

@@ -15,14 +15,18 @@ bool IsTokenChar(char c)
            (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
 }
 
+bool IsPrintableChar(char c)
+{
+    return c >= 0x20 && c <= 0x7E;
+}
+
 bool IsValidLine(const std::string& line)
 {
     const size_t colon = line.find(':');
     if (colon == std::string::npos || !IsToken(line.substr(0, colon)))
         return false;
     for (size_t i = colon + 1; i < line.size(); ++i) {
-        const char c = line[i];
-        if (!((c >= 0x20 && c <= 0x7E) || c == '\t'))
+        if (!IsPrintableChar(line[i]) && line[i] != '\t')
             return false;
     }
     return true;
@@ -59,6 +63,15 @@ bool IsToken(const std::string& text)
         return false;
     for (char c : text) {
         if (!IsTokenChar(c))
+            return false;
+    }
+    return true;
+}
+
+bool IsPrintable(const std::string& text)
+{
+    for (char c : text) {
+        if (!IsPrintableChar(c))
             return false;
     }
     return true;

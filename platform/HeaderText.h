@@ -17,6 +17,8 @@ namespace zovozu_platform {
 bool ParseHeaderText(LPCWSTR text, size_t length, std::vector<std::string>& lines);
 
 bool IsToken(const std::string& text);
+// Printable ASCII only, as an agent, an object or an accept type must be.
+bool IsPrintable(const std::string& text);
 
 // The lines that make libcurl send exactly the head asked for: the accept
 // types, the added lines in their order, and nothing of its own beyond what

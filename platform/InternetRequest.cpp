@@ -1,5 +1,6 @@
 // The steps of one request: headers, head, body, end, reply.
 
+#include "platform/Failure.h"
 #include "platform/HeaderText.h"
 #include "platform/InternetHandles.h"
 #include "platform/TestSeam.h"
@@ -11,15 +12,9 @@ using namespace zovozu_platform;
 
 namespace {
 
-BOOL Fail(DWORD error)
-{
-    SetLastError(error);
-    return FALSE;
-}
-
 BOOL Report(DWORD error)
 {
-    return error == ERROR_SUCCESS ? TRUE : Fail(error);
+    return error == ERROR_SUCCESS ? TRUE : Fail(error, FALSE);
 }
 
 // The open request behind `handle`; null, with the error set, for anything else.
@@ -39,15 +34,15 @@ BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLen
     if (target == nullptr)
         return FALSE;
     if (headers == nullptr || (modifiers != 0 && modifiers != HTTP_ADDREQ_FLAG_ADD))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
     std::lock_guard<std::mutex> hold(target->busy);
     if (target->transfer.Started())
-        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE, FALSE);
     const size_t length = headersLength == static_cast<DWORD>(-1) ? WideLength(headers) : headersLength;
     if (SeamFails(SeamCall::HttpAddRequestHeadersW))
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        return Fail(ERROR_NOT_ENOUGH_MEMORY, FALSE);
     if (!ParseHeaderText(headers, length, target->head.headers))
-        return Fail(ERROR_HTTP_INVALID_HEADER);
+        return Fail(ERROR_HTTP_INVALID_HEADER, FALSE);
     return TRUE;
 }
 
@@ -61,10 +56,10 @@ BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTE
     if (buffersIn != nullptr &&
         (buffersIn->dwStructSize != sizeof(INTERNET_BUFFERSW) || buffersIn->Next != nullptr ||
          buffersIn->lpcszHeader != nullptr || buffersIn->lpvBuffer != nullptr))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
     std::lock_guard<std::mutex> hold(target->busy);
     if (SeamFails(SeamCall::HttpSendRequestExW))
-        return Fail(ERROR_INTERNET_CANNOT_CONNECT);
+        return Fail(ERROR_INTERNET_CANNOT_CONNECT, FALSE);
     return Report(target->transfer.Start(target->head, buffersIn != nullptr ? buffersIn->dwBufferTotal : 0));
 }
 
@@ -74,11 +69,11 @@ BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite, LP
     if (target == nullptr)
         return FALSE;
     if (bytesWritten == nullptr || (buffer == nullptr && bytesToWrite > 0))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
     *bytesWritten = 0;
     std::lock_guard<std::mutex> hold(target->busy);
     if (SeamFails(SeamCall::InternetWriteFile))
-        return Fail(ERROR_INTERNET_CONNECTION_RESET);
+        return Fail(ERROR_INTERNET_CONNECTION_RESET, FALSE);
     size_t written = 0;
     const DWORD error = target->transfer.Write(buffer, bytesToWrite, written);
     *bytesWritten = static_cast<DWORD>(written);
@@ -92,7 +87,7 @@ BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
         return FALSE;
     std::lock_guard<std::mutex> hold(target->busy);
     if (SeamFails(SeamCall::HttpEndRequestW))
-        return Fail(ERROR_INTERNET_CONNECTION_RESET);
+        return Fail(ERROR_INTERNET_CONNECTION_RESET, FALSE);
     return Report(target->transfer.End());
 }
 
@@ -102,11 +97,11 @@ BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWO
     if (target == nullptr)
         return FALSE;
     if (bytesRead == nullptr || (buffer == nullptr && bytesToRead > 0))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
     *bytesRead = 0;
     std::lock_guard<std::mutex> hold(target->busy);
     if (SeamFails(SeamCall::InternetReadFile))
-        return Fail(ERROR_INTERNET_CONNECTION_RESET);
+        return Fail(ERROR_INTERNET_CONNECTION_RESET, FALSE);
     size_t got = 0;
     const DWORD error = target->transfer.Read(buffer, bytesToRead, got);
     *bytesRead = static_cast<DWORD>(got);

@@ -1,5 +1,6 @@
 // Sessions, connections and requests: the handles and what each keeps.
 
+#include "platform/Failure.h"
 #include "platform/HeaderText.h"
 #include "platform/HostNames.h"
 #include "platform/InternetHandles.h"
@@ -16,21 +17,6 @@
 using namespace zovozu_platform;
 
 namespace {
-
-HINTERNET Fail(DWORD error)
-{
-    SetLastError(error);
-    return nullptr;
-}
-
-bool IsPrintable(const std::string& text)
-{
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E)
-            return false;
-    }
-    return true;
-}
 
 bool IsNumericAddress(const std::string& host)
 {
@@ -75,13 +61,13 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR 
     const bool direct = accessType == INTERNET_OPEN_TYPE_DIRECT || accessType == 0;
     if (!direct || flags != 0 || (proxy != nullptr && proxy[0] != 0) ||
         (proxyBypass != nullptr && proxyBypass[0] != 0))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, nullptr);
     auto session = std::make_shared<InternetSession>();
     if (agent != nullptr &&
         (!WideToAscii(agent, WideLength(agent), session->agent) || !IsPrintable(session->agent)))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, nullptr);
     if (SeamFails(SeamCall::InternetOpenW))
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     InitialiseCurlOnce();
     return HandleTable::Add(std::move(session));
 }
@@ -91,23 +77,23 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
 {
     const std::shared_ptr<InternetSession> parent = HandleTable::Find<InternetSession>(session);
     if (parent == nullptr)
-        return Fail(ERROR_INVALID_HANDLE);
+        return Fail(ERROR_INVALID_HANDLE, nullptr);
     if (service != INTERNET_SERVICE_HTTP || serverName == nullptr || (userName != nullptr && userName[0] != 0) ||
         (password != nullptr && password[0] != 0))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, nullptr);
     auto connection = std::make_shared<InternetConnection>();
     connection->agent = parent->agent;
     connection->requested.port = serverPort == 0 ? INTERNET_DEFAULT_HTTP_PORT : serverPort;
     if (!WideToAscii(serverName, WideLength(serverName), connection->requested.host) ||
         !(IsHostName(connection->requested.host) || IsNumericAddress(connection->requested.host)))
-        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED, nullptr);
     if (SeamFails(SeamCall::InternetConnectW))
-        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED, nullptr);
     connection->target = RouteFor(connection->requested);
     const std::string& target = connection->target.host;
     if (!IsNumericAddress(target) &&
         (IsUnderInvalidDomain(target) || !ResolveWithin(target, ConnectTimeoutMs(), connection->targetAddresses)))
-        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED);
+        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED, nullptr);
     return HandleTable::Add(std::move(connection), session);
 }
 
@@ -116,7 +102,7 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
 {
     const std::shared_ptr<InternetConnection> parent = HandleTable::Find<InternetConnection>(connection);
     if (parent == nullptr)
-        return Fail(ERROR_INVALID_HANDLE);
+        return Fail(ERROR_INVALID_HANDLE, nullptr);
     auto request = std::make_shared<HttpRequestObject>();
     RequestHead& head = request->head;
     head.agent = parent->agent;
@@ -127,26 +113,26 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
     // A null verb is a GET, as on the device.
     head.verb = "GET";
     if (verb != nullptr && (!WideToAscii(verb, WideLength(verb), head.verb) || !IsToken(head.verb)))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, nullptr);
     std::string object = "/";
     if (objectName != nullptr &&
         (!WideToAscii(objectName, WideLength(objectName), object) || object.empty() ||
          object.find_first_of(" ") != std::string::npos || !IsPrintable(object)))
-        return Fail(ERROR_INTERNET_INVALID_URL);
+        return Fail(ERROR_INTERNET_INVALID_URL, nullptr);
     head.object = object[0] == '/' ? object : "/" + object;
 
     std::string versionText;
     if (version != nullptr && version[0] != 0 &&
         (!WideToAscii(version, WideLength(version), versionText) ||
          (versionText != "HTTP/1.1" && versionText != "HTTP/1.0")))
-        return Fail(ERROR_INVALID_PARAMETER);
+        return Fail(ERROR_INVALID_PARAMETER, nullptr);
     head.http10 = versionText == "HTTP/1.0";
 
     std::string accept;
     for (LPCWSTR* type = acceptTypes; type != nullptr && *type != nullptr; ++type) {
         std::string text;
         if (!WideToAscii(*type, WideLength(*type), text) || !IsPrintable(text) || text.empty())
-            return Fail(ERROR_INVALID_PARAMETER);
+            return Fail(ERROR_INVALID_PARAMETER, nullptr);
         accept += (accept.empty() ? "" : ", ") + text;
     }
     head.accept = accept;
@@ -155,15 +141,14 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
     if (flags & INTERNET_FLAG_RELOAD)
         head.headers.push_back("Cache-Control: no-cache");
     if (SeamFails(SeamCall::HttpOpenRequestW))
-        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
     return HandleTable::Add(std::move(request), connection);
 }
 
 BOOL InternetCloseHandle(HINTERNET handle)
 {
     if (HandleTable::Remove(handle, kInternetHandles).empty()) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
+        return Fail(ERROR_INVALID_HANDLE, FALSE);
     }
     return TRUE;
 }
