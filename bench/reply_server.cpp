@@ -54,8 +54,9 @@ void Serve(int fd, unsigned long long size, const std::vector<char>& block)
         if (wanted == std::string::npos && end != std::string::npos)
             wanted = end + 4 + ContentLength(seen.substr(0, end));
     }
-    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                             std::to_string(size) + "\r\nConnection: close\r\n\r\n";
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(size) +
+        "\r\nConnection: close\r\n\r\n";
     bool ok = SendAll(fd, head.data(), head.size());
     for (unsigned long long left = size; ok && left > 0;) {
         const size_t n = left < block.size() ? static_cast<size_t>(left) : block.size();

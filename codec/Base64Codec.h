@@ -4,8 +4,7 @@
 // Base64 as MIME lays it out: the standard alphabet, "=" padding, CR LF after
 // every 76 characters. Results are zero-terminated blocks from calloc that the
 // caller releases with free().
-class CBase64Codec
-{
+class CBase64Codec {
 public:
     CBase64Codec();
     ~CBase64Codec();

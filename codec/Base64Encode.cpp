@@ -11,8 +11,7 @@ const int kBytesPerLine = 3 * kGroupsPerLine;
 
 inline unsigned char* EncodeGroup(const unsigned char* in, unsigned char* out)
 {
-    const unsigned long v =
-        ((unsigned long)in[0] << 16) | ((unsigned long)in[1] << 8) | in[2];
+    const unsigned long v = ((unsigned long)in[0] << 16) | ((unsigned long)in[1] << 8) | in[2];
     memcpy(out, kBase64Pairs + 2 * (v >> 12), 2);
     memcpy(out + 2, kBase64Pairs + 2 * (v & 0xFFF), 2);
     return out + 4;

@@ -1,5 +1,8 @@
 #include "codec/Base64Tables.h"
 
+// Tables laid out by hand, a row per line.
+// clang-format off
+
 const char kBase64Alphabet[65] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -90,3 +93,4 @@ const unsigned char kBase64DecodeTable[256] = {
     X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
 };
 #undef X
+// clang-format on

@@ -4,8 +4,7 @@
 // Quoted-printable: "=" and two upper-case hexadecimal digits stand for a
 // byte, "=" CR LF is a soft line break. Results are zero-terminated blocks
 // from the C heap that the caller releases with free().
-class CQPCodec
-{
+class CQPCodec {
 public:
     CQPCodec();
     ~CQPCodec();

@@ -44,7 +44,7 @@ char* CQPCodec::Encode(const char* text)
     if (!output)
         return 0;
     int allocated = capacity;
-    int length = 0; // written, staged included
+    int length = 0;    // written, staged included
     int committed = 0; // copied into output
     int column = 0;
     char staging[kStagingSize];

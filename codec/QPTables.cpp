@@ -1,5 +1,8 @@
 #include "codec/QPTables.h"
 
+// Tables laid out by hand, a row per line.
+// clang-format off
+
 #define X kInvalid
 const unsigned char kHexDigitTable[256] = {
     X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
@@ -42,3 +45,4 @@ const unsigned char kQPLiteralTable[256] = {
 };
 #undef P
 #undef X
+// clang-format on

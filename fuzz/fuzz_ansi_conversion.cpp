@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Exactly `capacity` bytes: ASan reports any write beyond them.
     char* destination = static_cast<char*>(malloc(capacity > 0 ? capacity : 1));
-    const int written = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, capacity > 0 ? destination : nullptr,
-                                            capacity, nullptr, nullptr);
+    const int written = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, capacity > 0 ? destination : nullptr, capacity,
+                                            nullptr, nullptr);
     const int needed = characters + 1;
     if (capacity == 0 ? written != needed : written != (needed <= capacity ? needed : 0))
         abort();

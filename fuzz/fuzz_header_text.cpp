@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         for (size_t i = 0; i < line.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(line[i]);
-            if (c == '\r' || c == '\n' || c >= 0x7F || (c < 0x20 && c != '\t') || (i < colon && (c == ' ' || c == '\t')))
+            if (c == '\r' || c == '\n' || c >= 0x7F || (c < 0x20 && c != '\t') ||
+                (i < colon && (c == ' ' || c == '\t')))
                 abort();
         }
     }

@@ -27,15 +27,15 @@
 #define ZOVOZUDOZ_SERVICE_PATH "/statuses/update.xml"
 
 // Results of NorrikSend.
-#define NORRIK_SESSION_FAILED 2    // the internet session could not be opened; nothing sent
-#define NORRIK_CONNECT_FAILED 3    // the service's host could not be reached (unknown name); nothing sent
-#define NORRIK_REQUEST_FAILED 4    // the request could not be opened; nothing sent
-#define NORRIK_HEADERS_FAILED 41   // credentials too long, or refused as a header; nothing sent
-#define NORRIK_SEND_FAILED 5       // status too long, or the request head could not be sent
-#define NORRIK_BODY_FAILED 51      // the body could not be written; no reply read
-#define NORRIK_DONE 999            // the reply's body is in the output file, whole; or no
-                                   // file: it could not be created (the reply was not
-                                   // read) or the reply could not be copied whole
+#define NORRIK_SESSION_FAILED 2  // the internet session could not be opened; nothing sent
+#define NORRIK_CONNECT_FAILED 3  // the service's host could not be reached (unknown name); nothing sent
+#define NORRIK_REQUEST_FAILED 4  // the request could not be opened; nothing sent
+#define NORRIK_HEADERS_FAILED 41 // credentials too long, or refused as a header; nothing sent
+#define NORRIK_SEND_FAILED 5     // status too long, or the request head could not be sent
+#define NORRIK_BODY_FAILED 51    // the body could not be written; no reply read
+// The reply's body is in the output file, whole; or no file: it could not be
+// created (the reply was not read) or the reply could not be copied whole.
+#define NORRIK_DONE 999
 
 // Limits, in bytes of the arguments' ANSI form (Windows-1252: one byte per
 // character; a character the code page lacks becomes "?").

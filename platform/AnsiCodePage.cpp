@@ -66,8 +66,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
     for (size_t i = 0; i < length; ++i) {
         uint32_t c = source[i];
         // A surrogate pair is one character, which Windows-1252 lacks.
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && source[i + 1] >= 0xDC00 &&
-            source[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && source[i + 1] >= 0xDC00 && source[i + 1] <= 0xDFFF) {
             ++i;
             c = 0x10000;
         }

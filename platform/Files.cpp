@@ -10,12 +10,12 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <mutex>
-#include <vector>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace zovozu_platform;
 
@@ -111,8 +111,7 @@ DWORD ErrorFor(int error)
 
 } // namespace
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                   DWORD, HANDLE)
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD, HANDLE)
 {
     std::string utf8;
     if (path == nullptr || path[0] == 0 || !WideToUtf8(path, WideLength(path), utf8) ||

@@ -204,9 +204,9 @@ DWORD HttpTransfer::Drive(Goal reached, bool idleClock)
         long waitMs = 1000;
         if (idleClock) {
             const long idleMs = IdleTimeoutMs();
-            const long quietMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       std::chrono::steady_clock::now() - lastProgress_)
-                                                       .count());
+            const long quietMs = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastProgress_)
+                    .count());
             if (quietMs >= idleMs)
                 return ERROR_INTERNET_TIMEOUT;
             waitMs = std::min(waitMs, idleMs - quietMs);

@@ -53,9 +53,8 @@ BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTE
         return FALSE;
     // The record only announces the body's length; headers and body data
     // travel by their own calls.
-    if (buffersIn != nullptr &&
-        (buffersIn->dwStructSize != sizeof(INTERNET_BUFFERSW) || buffersIn->Next != nullptr ||
-         buffersIn->lpcszHeader != nullptr || buffersIn->lpvBuffer != nullptr))
+    if (buffersIn != nullptr && (buffersIn->dwStructSize != sizeof(INTERNET_BUFFERSW) || buffersIn->Next != nullptr ||
+                                 buffersIn->lpcszHeader != nullptr || buffersIn->lpvBuffer != nullptr))
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     std::lock_guard<std::mutex> hold(target->busy);
     if (SeamFails(SeamCall::HttpSendRequestExW))

@@ -42,8 +42,7 @@ bool IsUnderInvalidDomain(std::string host)
         host.pop_back();
     const std::string suffix = ".invalid";
     return strcasecmp(host.c_str(), "invalid") == 0 ||
-           (host.size() > suffix.size() &&
-            strcasecmp(host.c_str() + host.size() - suffix.size(), suffix.c_str()) == 0);
+           (host.size() > suffix.size() && strcasecmp(host.c_str() + host.size() - suffix.size(), suffix.c_str()) == 0);
 }
 
 void InitialiseCurlOnce()
@@ -59,12 +58,10 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR 
     // Direct access only (the preconfigured type means the same here), and
     // synchronous operation only.
     const bool direct = accessType == INTERNET_OPEN_TYPE_DIRECT || accessType == 0;
-    if (!direct || flags != 0 || (proxy != nullptr && proxy[0] != 0) ||
-        (proxyBypass != nullptr && proxyBypass[0] != 0))
+    if (!direct || flags != 0 || (proxy != nullptr && proxy[0] != 0) || (proxyBypass != nullptr && proxyBypass[0] != 0))
         return Fail(ERROR_INVALID_PARAMETER, nullptr);
     auto session = std::make_shared<InternetSession>();
-    if (agent != nullptr &&
-        (!WideToAscii(agent, WideLength(agent), session->agent) || !IsPrintable(session->agent)))
+    if (agent != nullptr && (!WideToAscii(agent, WideLength(agent), session->agent) || !IsPrintable(session->agent)))
         return Fail(ERROR_INVALID_PARAMETER, nullptr);
     if (SeamFails(SeamCall::InternetOpenW))
         return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
@@ -97,8 +94,8 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
     return HandleTable::Add(std::move(connection), session);
 }
 
-HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version,
-                           LPCWSTR, LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR)
+HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version, LPCWSTR,
+                           LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR)
 {
     const std::shared_ptr<InternetConnection> parent = HandleTable::Find<InternetConnection>(connection);
     if (parent == nullptr)
@@ -115,9 +112,8 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
     if (verb != nullptr && (!WideToAscii(verb, WideLength(verb), head.verb) || !IsToken(head.verb)))
         return Fail(ERROR_INVALID_PARAMETER, nullptr);
     std::string object = "/";
-    if (objectName != nullptr &&
-        (!WideToAscii(objectName, WideLength(objectName), object) || object.empty() ||
-         object.find_first_of(" ") != std::string::npos || !IsPrintable(object)))
+    if (objectName != nullptr && (!WideToAscii(objectName, WideLength(objectName), object) || object.empty() ||
+                                  object.find_first_of(" ") != std::string::npos || !IsPrintable(object)))
         return Fail(ERROR_INTERNET_INVALID_URL, nullptr);
     head.object = object[0] == '/' ? object : "/" + object;
 

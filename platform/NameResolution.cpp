@@ -92,8 +92,7 @@ bool ResolveWithin(const std::string& host, long deadlineMs, std::string& addres
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
     while (!lookup.done) {
         const long remainingMs = static_cast<long>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count());
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
         if (remainingMs <= 0)
             break;
         Step(channel, remainingMs);

@@ -31,8 +31,8 @@ bool ParseHost(const char*& at, std::string& host)
         if (close == nullptr || close == at + 1)
             return false;
         for (const char* c = at + 1; c < close; ++c) {
-            if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F') ||
-                  *c == ':' || *c == '.'))
+            if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F') || *c == ':' ||
+                  *c == '.'))
                 return false;
             host += *c;
         }
@@ -63,9 +63,8 @@ bool ParsePort(const char*& at, unsigned& port)
 bool ParseRule(const char* rule, Route& route)
 {
     const char* at = rule;
-    return ParseHost(at, route.from.host) && *at++ == ':' && ParsePort(at, route.from.port) &&
-           *at++ == ':' && ParseHost(at, route.to.host) && *at++ == ':' &&
-           ParsePort(at, route.to.port) && *at == '\0';
+    return ParseHost(at, route.from.host) && *at++ == ':' && ParsePort(at, route.from.port) && *at++ == ':' &&
+           ParseHost(at, route.to.host) && *at++ == ':' && ParsePort(at, route.to.port) && *at == '\0';
 }
 
 bool Matches(const Endpoint& pattern, const Endpoint& requested)

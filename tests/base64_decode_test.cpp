@@ -15,7 +15,7 @@ namespace {
 struct DecodeCase {
     const char* name;
     std::string text;
-    int considered; // -1: the whole text
+    int considered;     // -1: the whole text
     std::string buffer; // the buffer's start; every byte after it is zero
     int count;
     int error;
@@ -50,7 +50,10 @@ const DecodeCase kDecodeCases[] = {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Base64DecodeTest : public testing::TestWithParam<DecodeCase> {};
 

@@ -49,7 +49,10 @@ const EncodeCase kEncodeCases[] = {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Base64EncodeTest : public testing::TestWithParam<EncodeCase> {};
 

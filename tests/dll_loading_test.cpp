@@ -18,11 +18,8 @@ struct Export {
 };
 
 const Export kExports[] = {
-    {1, "NorrikSend"},
-    {2, "_ZN10CZOVOZUDOZC1Ev"},
-    {3, "_ZN10CZOVOZUDOZaSERKS_"},
-    {4, "_Z11fnZOVOZUDOZv"},
-    {5, "nZOVOZUDOZ"},
+    {1, "NorrikSend"},       {2, "_ZN10CZOVOZUDOZC1Ev"}, {3, "_ZN10CZOVOZUDOZaSERKS_"},
+    {4, "_Z11fnZOVOZUDOZv"}, {5, "nZOVOZUDOZ"},
 };
 
 // The class's members follow the C++ ABI's calling convention for members.

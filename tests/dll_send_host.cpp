@@ -29,8 +29,8 @@ int wmain(int argc, wchar_t** argv)
         fprintf(stderr, "dll_send_host: cannot load ZovozuDOZ.dll (error %lu)\n", GetLastError());
         return 2;
     }
-    NorrikSendFunction send = reinterpret_cast<NorrikSendFunction>(
-        reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))));
+    NorrikSendFunction send =
+        reinterpret_cast<NorrikSendFunction>(reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(1))));
     HANDLE holder = INVALID_HANDLE_VALUE;
     if (hold) {
         holder = CreateFileW(args[3], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);

@@ -51,7 +51,7 @@ const HeaderCase kHeaderCases[] = {
     {"q_text_ending_in_q", "=?iso-8859-1?Q?abcQ?=", "abcQ", false},
     {"no_word", "hello world", "hello world", true},
     {"no_word_cr_lf", "hello\r\n", "hello", true},
-    {"empty_q_text", "=?cs?Q?" "?= tail", "=?cs?Q?", true},
+    {"empty_q_text", "=?cs?Q?\?= tail", "=?cs?Q?", true},
     {"unknown_encoding", "=?iso-8859-1?X?abc?=", "=?iso-8859-1?X?abc", true},
     {"opening_only", "=?=", "=?=", true},
     {"empty", "", "", true},
@@ -59,7 +59,10 @@ const HeaderCase kHeaderCases[] = {
     {"next_to_last_cr", "ab\rc", "ab", true},
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HeaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HeaderDecoderTest : public testing::TestWithParam<HeaderCase> {};
 

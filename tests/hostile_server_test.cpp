@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <fstream>
 
@@ -81,7 +80,8 @@ TEST_F(HostileServer, AcceptsAndNeverAnswers)
 
 TEST_F(HostileServer, AnswersTheHeadThenStalls)
 {
-    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Send, kHead + "partial"}, {ServerStep::Stall, ""}});
+    LoopbackServer server(
+        {{ServerStep::ReadRequest, ""}, {ServerStep::Send, kHead + "partial"}, {ServerStep::Stall, ""}});
     const Outcome outcome = Post(server);
     EXPECT_EQ(outcome.result, 999);
     EXPECT_FALSE(outcome.fileExists); // a cut reply is no reply
@@ -118,8 +118,9 @@ TEST_F(HostileServer, ReplyHeadOfOneMegabyte)
 
 TEST_F(HostileServer, MalformedStatusLines)
 {
-    for (const char* head : {"HTTP/1.1 OK\r\n\r\nbody", "ICY 200 OK\r\n\r\nbody", "HTTP/1.1 200 OK\nContent-Length: -5\r\n\r\nbody",
-                             "\r\n\r\n", "HTTP/1.1 99999999999999999999 OK\r\n\r\nbody"}) {
+    for (const char* head :
+         {"HTTP/1.1 OK\r\n\r\nbody", "ICY 200 OK\r\n\r\nbody", "HTTP/1.1 200 OK\nContent-Length: -5\r\n\r\nbody",
+          "\r\n\r\n", "HTTP/1.1 99999999999999999999 OK\r\n\r\nbody"}) {
         LoopbackServer server(AnswerWith(head));
         const Outcome outcome = Post(server);
         EXPECT_EQ(outcome.result, 999) << head;
@@ -132,7 +133,8 @@ TEST_F(HostileServer, BrokenChunkedFraming)
 {
     const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n";
     // Each breaks the framing after the first chunk: no file is left.
-    for (const std::string rest : {"zz\r\nmore\r\n0\r\n\r\n", "5\r\nabc", "ffffffffffffffffff\r\nx", "5\r\nworldXX0\r\n\r\n"}) {
+    for (const std::string rest :
+         {"zz\r\nmore\r\n0\r\n\r\n", "5\r\nabc", "ffffffffffffffffff\r\nx", "5\r\nworldXX0\r\n\r\n"}) {
         LoopbackServer server(AnswerWith(chunked + rest));
         const Outcome outcome = Post(server);
         EXPECT_EQ(outcome.result, 999) << rest;
@@ -170,7 +172,8 @@ TEST_F(HostileServer, EndlessChunkedBodyStreamsInFlatMemory)
 
 TEST_F(HostileServer, ClosesBeforeReadingTheBody)
 {
-    for (const std::string& answer : {std::string(), std::string("HTTP/1.1 413 Too Large\r\nContent-Length: 3\r\n\r\nbig")}) {
+    for (const std::string& answer :
+         {std::string(), std::string("HTTP/1.1 413 Too Large\r\nContent-Length: 3\r\n\r\nbig")}) {
         LoopbackServer server({{ServerStep::ReadHead, ""}, {ServerStep::Send, answer}, {ServerStep::Reset, ""}});
         const Outcome outcome = Post(server);
         // The reset may already meet the head (5) or the body (51), or the
@@ -200,7 +203,9 @@ TEST_F(HostileServer, AThousandCallsLeaveNoDescriptorBehind)
         int results[1000];
         for (int i = 0; i < 1000; ++i) {
             ZovozuPlatformClearRoutes();
-            ZovozuPlatformAddRoute(i % 5 == 1 ? toNowhere.c_str() : i % 5 == 2 ? "::nowhere.invalid:80" : toServer.c_str());
+            ZovozuPlatformAddRoute(i % 5 == 1   ? toNowhere.c_str()
+                                   : i % 5 == 2 ? "::nowhere.invalid:80"
+                                                : toServer.c_str());
             results[i] = NorrikSend(u"u", i % 5 == 3 ? longPassword.c_str() : u"p", u"s",
                                     i % 5 == 4 ? uncreatable.c_str() : path.c_str());
         }

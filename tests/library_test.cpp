@@ -106,16 +106,14 @@ TEST_P(StatusBody, GoesOutAsTheAnsiConversionRendersIt)
     EXPECT_EQ(server.FirstRequest(), RequestFor("bob:s3cret", c.body));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, StatusBody,
-    ::testing::Values(StatusCase{"FormCharacters", u"a&b=c+d%e f", "status=a&b=c+d%e f"},
-                      StatusCase{"AlreadyEncoded", u"caf%C3%A9+%26", "status=caf%C3%A9+%26"},
-                      StatusCase{"Latin1", u"caf\u00e9", "status=caf\xe9"},
-                      StatusCase{"Euro", u"5 \u20ac", "status=5 \x80"},
-                      StatusCase{"NotInTheCodePage", u"\u4e2d\U0001F600.", "status=?" "?."},
-                      StatusCase{"Empty", u"", "status="},
-                      StatusCase{"Null", nullptr, "status="}),
-    [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Statuses, StatusBody,
+                         ::testing::Values(StatusCase{"FormCharacters", u"a&b=c+d%e f", "status=a&b=c+d%e f"},
+                                           StatusCase{"AlreadyEncoded", u"caf%C3%A9+%26", "status=caf%C3%A9+%26"},
+                                           StatusCase{"Latin1", u"caf\u00e9", "status=caf\xe9"},
+                                           StatusCase{"Euro", u"5 \u20ac", "status=5 \x80"},
+                                           StatusCase{"NotInTheCodePage", u"\u4e2d\U0001F600.", "status=\?\?."},
+                                           StatusCase{"Empty", u"", "status="}, StatusCase{"Null", nullptr, "status="}),
+                         [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Library, LongestStatusGoesOutWhole)
 {
@@ -143,9 +141,10 @@ TEST_F(Library, ReplyLandsInTheFileByteExact)
 TEST_F(Library, RefusalStillGives999WithItsBodyInTheFile)
 {
     const std::string refusal = "<hash><error>Could not authenticate you.</error></hash>";
-    LoopbackServer server(AnswerWith("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
-                                     "Content-Length: " +
-                                     std::to_string(refusal.size()) + "\r\n\r\n" + refusal));
+    LoopbackServer server(
+        AnswerWith("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"x\"\r\n"
+                   "Content-Length: " +
+                   std::to_string(refusal.size()) + "\r\n\r\n" + refusal));
     RouteTo(server.Port());
     EXPECT_EQ(Send(u"u", u"wrong", u"s"), 999);
     EXPECT_EQ(ReadFile(output_), refusal);
@@ -203,9 +202,9 @@ struct BadInput {
     const char16_t* user;
     const char16_t* password;
     const char16_t* status;
-    bool path;            // false: a null path
+    bool path; // false: a null path
     int result;
-    std::string request;  // what the server receives; empty: nothing at all
+    std::string request; // what the server receives; empty: nothing at all
     bool fileWritten;
 };
 
@@ -227,7 +226,7 @@ TEST_P(ExportInput, GetsADefinedResult)
     EXPECT_EQ(ReadFile(output_), c.fileWritten ? "ok" : "");
 }
 
-const std::u16string kLoneSurrogates = u"a\xd800" u"b\xdc00";
+const std::u16string kLoneSurrogates = u"a\xd800\x62\xdc00";      // a, a lone high surrogate, b, a lone low one
 const std::u16string kCredentials692 = std::u16string(690, u'p'); // "u:" and 690 bytes
 const std::u16string kCredentials693 = std::u16string(691, u'p');
 const std::u16string kCredentials694 = std::u16string(692, u'p');
@@ -235,29 +234,29 @@ const std::u16string kTenMillion(10 * 1000 * 1000, u's');
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ExportInput,
-    ::testing::Values(
-        BadInput{"NullUser", nullptr, u"p", u"s", true, 999, RequestFor(":p", "status=s"), true},
-        BadInput{"NullPassword", u"u", nullptr, u"s", true, 999, RequestFor("u:", "status=s"), true},
-        BadInput{"NullStatus", u"u", u"p", nullptr, true, 999, RequestFor("u:p", "status="), true},
-        BadInput{"NullPath", u"u", u"p", u"s", false, 999, RequestFor("u:p", "status=s"), false},
-        BadInput{"AllNull", nullptr, nullptr, nullptr, false, 999, RequestFor(":", "status="), false},
-        BadInput{"LoneSurrogates", kLoneSurrogates.c_str(), kLoneSurrogates.c_str(), kLoneSurrogates.c_str(), true,
-                 999, RequestFor("a?b?:a?b?", "status=a?b?"), true},
-        // Control characters travel as bytes: base64 in the header, raw in
-        // the body, which the host was to encode.
-        BadInput{"ControlCharacters", u"a\r\nb", u"\x01\t", u"x\r\n\x7f", true, 999,
-                 RequestFor("a\r\nb:\x01\t", "status=x\r\n\x7f"), true},
-        BadInput{"TenMillionCharacterStatus", u"u", u"p", kTenMillion.c_str(), true, 5, "", false},
-        BadInput{"Credentials692", u"u", kCredentials692.c_str(), u"s", true, 999,
-                 RequestFor("u:" + std::string(690, 'p'), "status=s"), true},
-        BadInput{"Credentials693", u"u", kCredentials693.c_str(), u"s", true, 999,
-                 RequestFor("u:" + std::string(691, 'p'), "status=s"), true},
-        BadInput{"Credentials694", u"u", kCredentials694.c_str(), u"s", true, 41, "", false}),
+    ::testing::Values(BadInput{"NullUser", nullptr, u"p", u"s", true, 999, RequestFor(":p", "status=s"), true},
+                      BadInput{"NullPassword", u"u", nullptr, u"s", true, 999, RequestFor("u:", "status=s"), true},
+                      BadInput{"NullStatus", u"u", u"p", nullptr, true, 999, RequestFor("u:p", "status="), true},
+                      BadInput{"NullPath", u"u", u"p", u"s", false, 999, RequestFor("u:p", "status=s"), false},
+                      BadInput{"AllNull", nullptr, nullptr, nullptr, false, 999, RequestFor(":", "status="), false},
+                      BadInput{"LoneSurrogates", kLoneSurrogates.c_str(), kLoneSurrogates.c_str(),
+                               kLoneSurrogates.c_str(), true, 999, RequestFor("a?b?:a?b?", "status=a?b?"), true},
+                      // Control characters travel as bytes: base64 in the header, raw in
+                      // the body, which the host was to encode.
+                      BadInput{"ControlCharacters", u"a\r\nb", u"\x01\t", u"x\r\n\x7f", true, 999,
+                               RequestFor("a\r\nb:\x01\t", "status=x\r\n\x7f"), true},
+                      BadInput{"TenMillionCharacterStatus", u"u", u"p", kTenMillion.c_str(), true, 5, "", false},
+                      BadInput{"Credentials692", u"u", kCredentials692.c_str(), u"s", true, 999,
+                               RequestFor("u:" + std::string(690, 'p'), "status=s"), true},
+                      BadInput{"Credentials693", u"u", kCredentials693.c_str(), u"s", true, 999,
+                               RequestFor("u:" + std::string(691, 'p'), "status=s"), true},
+                      BadInput{"Credentials694", u"u", kCredentials694.c_str(), u"s", true, 41, "", false}),
     [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
 
 TEST_F(Library, SeveralThreadsPostAtOnce)
 {
-    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Send, ChunkedReply(RandomBytes(10000), 5000)},
+    LoopbackServer server({{ServerStep::ReadRequest, ""},
+                           {ServerStep::Send, ChunkedReply(RandomBytes(10000), 5000)},
                            {ServerStep::Close, ""}});
     RouteTo(server.Port());
     const std::string expected = RandomBytes(10000);
@@ -295,8 +294,8 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& library)
 TEST(ExportTable, HoldsExactlyTheFiveEntries)
 {
     EXPECT_EQ(DefinedDynamicSymbols(ZOVOZUDOZ_LIBRARY),
-              (std::set<std::string>{"NorrikSend", "_ZN10CZOVOZUDOZC1Ev", "_ZN10CZOVOZUDOZaSERKS_",
-                                     "_Z11fnZOVOZUDOZv", "nZOVOZUDOZ"}));
+              (std::set<std::string>{"NorrikSend", "_ZN10CZOVOZUDOZC1Ev", "_ZN10CZOVOZUDOZaSERKS_", "_Z11fnZOVOZUDOZv",
+                                     "nZOVOZUDOZ"}));
 }
 
 TEST(ExportTable, EntriesResolveByNameWhenLoaded)

@@ -20,8 +20,7 @@ using namespace zovozu_test;
 namespace {
 
 const std::u16string kHost = u"status.zovozu.invalid";
-const std::u16string kHeaders =
-    u"Authorization: Basic YTpi\r\nContent-type: application/x-www-form-urlencoded\r\n";
+const std::u16string kHeaders = u"Authorization: Basic YTpi\r\nContent-type: application/x-www-form-urlencoded\r\n";
 
 class Internet : public ::testing::Test {
 protected:
@@ -53,17 +52,18 @@ TEST_F(Internet, WireBytesOfAFullExchange)
     ASSERT_TRUE(exchange.AddHeaders(kHeaders));
     EXPECT_EQ(exchange.Post("status=a&b=c d"), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
     EXPECT_EQ(exchange.ReadAll(), "<ok/>");
-    EXPECT_EQ(server.FirstRequest(), "POST /statuses/update.xml HTTP/1.1\r\n"
-                                     "Host: status.zovozu.invalid\r\n"
-                                     "User-Agent: Norrik Updater\r\n"
-                                     "Accept: */*\r\n"
-                                     "Pragma: no-cache\r\n"
-                                     "Cache-Control: no-cache\r\n"
-                                     "Authorization: Basic YTpi\r\n"
-                                     "Content-type: application/x-www-form-urlencoded\r\n"
-                                     "Content-Length: 14\r\n"
-                                     "\r\n"
-                                     "status=a&b=c d");
+    EXPECT_EQ(server.FirstRequest(),
+              "POST /statuses/update.xml HTTP/1.1\r\n"
+              "Host: status.zovozu.invalid\r\n"
+              "User-Agent: Norrik Updater\r\n"
+              "Accept: */*\r\n"
+              "Pragma: no-cache\r\n"
+              "Cache-Control: no-cache\r\n"
+              "Authorization: Basic YTpi\r\n"
+              "Content-type: application/x-www-form-urlencoded\r\n"
+              "Content-Length: 14\r\n"
+              "\r\n"
+              "status=a&b=c d");
 }
 
 TEST_F(Internet, HeadWithoutFlagsAcceptTypesOrAddedHeaders)
@@ -77,11 +77,12 @@ TEST_F(Internet, HeadWithoutFlagsAcceptTypesOrAddedHeaders)
     ASSERT_TRUE(request);
     ASSERT_TRUE(HttpSendRequestExW(request.get(), nullptr, nullptr, 0, 0));
     ASSERT_TRUE(HttpEndRequestW(request.get(), nullptr, 0, 0));
-    EXPECT_EQ(server.FirstRequest(), "PUT /x?y=1 HTTP/1.1\r\n"
-                                     "Host: plain.invalid:8080\r\n"
-                                     "User-Agent: Agent/2\r\n"
-                                     "Content-Length: 0\r\n"
-                                     "\r\n");
+    EXPECT_EQ(server.FirstRequest(),
+              "PUT /x?y=1 HTTP/1.1\r\n"
+              "Host: plain.invalid:8080\r\n"
+              "User-Agent: Agent/2\r\n"
+              "Content-Length: 0\r\n"
+              "\r\n");
 }
 
 struct ReplyCase {
@@ -130,13 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"UntilClose", AnswerWith("HTTP/1.0 200 OK\r\n\r\n" + kOdd), kOdd},
         ReplyCase{"Empty", AnswerWith(ReplyWithLength("")), ""},
         ReplyCase{"EmptyChunked", AnswerWith(ChunkedReply("", 1)), ""},
-        ReplyCase{"AfterInterimContinue",
-                  AnswerWith("HTTP/1.1 100 Continue\r\n\r\n" + ReplyWithLength("late")), "late"},
-        ReplyCase{"RefusalStillHasItsBody",
-                  AnswerWith(ReplyWithLength("<error>no</error>", "401 Unauthorized")), "<error>no</error>"},
+        ReplyCase{"AfterInterimContinue", AnswerWith("HTTP/1.1 100 Continue\r\n\r\n" + ReplyWithLength("late")),
+                  "late"},
+        ReplyCase{"RefusalStillHasItsBody", AnswerWith(ReplyWithLength("<error>no</error>", "401 Unauthorized")),
+                  "<error>no</error>"},
         ReplyCase{"RedirectIsNotFollowed",
-                  AnswerWith("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nmoved"),
-                  "moved"},
+                  AnswerWith("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nmoved"), "moved"},
         ReplyCase{"EightMegabytesWithLength", AnswerWith(ReplyWithLength(kMegabytes)), kMegabytes},
         ReplyCase{"EightMegabytesChunked", AnswerWith(ChunkedReply(kMegabytes, 70000)), kMegabytes}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
@@ -257,7 +257,8 @@ TEST_F(Internet, ResetInTheMiddleOfTheBodyFailsTheRead)
 
 TEST_F(Internet, MalformedReplyHeadFailsTheEnd)
 {
-    for (const char* head : {"garbage\r\n\r\n", "HTTP/1.1 abc\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n"}) {
+    for (const char* head :
+         {"garbage\r\n\r\n", "HTTP/1.1 abc\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n"}) {
         LoopbackServer server(AnswerWith(head));
         ZovozuPlatformClearRoutes();
         RouteTo(server.Port());
@@ -325,7 +326,7 @@ TEST_F(Internet, OpenRequestRefusesMalformedVerbsAndObjects)
     LoopbackServer server(AnswerWith(ReplyWithLength("")));
     RouteTo(server.Port());
     const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"", u"/x"}, {u"PO ST", u"/x"}, {u"POST\r\n", u"/x"}, {u"POST", u""},
+        {u"", u"/x"},       {u"PO ST", u"/x"},        {u"POST\r\n", u"/x"},  {u"POST", u""},
         {u"POST", u"/a b"}, {u"POST", u"/a\r\nX: y"}, {u"POST", u"/\u00e9"}, {u"POST", u"/a\tb"},
     };
     for (const auto& c : cases) {
@@ -402,10 +403,17 @@ struct RouteCase {
 TEST(Routing, RulesFollowTheConnectToSyntax)
 {
     const RouteCase cases[] = {
-        {"a.test:80:127.0.0.1:8080", true}, {"::127.0.0.1:8080", true}, {"a.test:::", true},
-        {"[::1]:80:[::1]:81", true},        {"a.test:80:127.0.0.1", false}, {"a.test:80:b:99999", false},
-        {"a.test:x:b:1", false},            {"a b:80:c:1", false},          {"", false},
-        {"a:1:b:2:c", false},               {"[::1:80:b:1", false},
+        {"a.test:80:127.0.0.1:8080", true},
+        {"::127.0.0.1:8080", true},
+        {"a.test:::", true},
+        {"[::1]:80:[::1]:81", true},
+        {"a.test:80:127.0.0.1", false},
+        {"a.test:80:b:99999", false},
+        {"a.test:x:b:1", false},
+        {"a b:80:c:1", false},
+        {"", false},
+        {"a:1:b:2:c", false},
+        {"[::1:80:b:1", false},
     };
     for (const RouteCase& c : cases)
         EXPECT_EQ(ZovozuPlatformAddRoute(c.rule), c.accepted ? TRUE : FALSE) << c.rule;

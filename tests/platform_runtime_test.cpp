@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"EuroAndQuotes", u"\u20ac\u201c\u201d\u0152\u0178", "\x80\x93\x94\x8c\x9f", false},
                       ConversionCase{"Cjk", u"a\u4e2db", "a?b", true},
                       ConversionCase{"SurrogatePairIsOneCharacter", u"a\U0001F600b", "a?b", true},
-                      ConversionCase{"LoneSurrogates", u"a\xd800" u"b\xdc00", "a?b?", true},
+                      ConversionCase{"LoneSurrogates",
+                                     u"a\xd800\x62\xdc00", // a, lone high, b, lone low
+                                     "a?b?", true},
                       ConversionCase{"C1ControlsAreNotInTheCodePage", u"\u0081\u0080", "??", true}),
     [](const ::testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
 

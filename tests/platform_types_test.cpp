@@ -14,11 +14,16 @@ TEST(PlatformTypes, SendRecordHasTenFieldsInOrder)
     EXPECT_EQ(sizeof(DWORD), 4u);
     EXPECT_EQ(sizeof(WCHAR), 2u);
     const size_t actual[] = {
-        offsetof(INTERNET_BUFFERS, dwStructSize),   offsetof(INTERNET_BUFFERS, Next),
-        offsetof(INTERNET_BUFFERS, lpcszHeader),    offsetof(INTERNET_BUFFERS, dwHeadersLength),
-        offsetof(INTERNET_BUFFERS, dwHeadersTotal), offsetof(INTERNET_BUFFERS, lpvBuffer),
-        offsetof(INTERNET_BUFFERS, dwBufferLength), offsetof(INTERNET_BUFFERS, dwBufferTotal),
-        offsetof(INTERNET_BUFFERS, dwOffsetLow),    offsetof(INTERNET_BUFFERS, dwOffsetHigh),
+        offsetof(INTERNET_BUFFERS, dwStructSize),
+        offsetof(INTERNET_BUFFERS, Next),
+        offsetof(INTERNET_BUFFERS, lpcszHeader),
+        offsetof(INTERNET_BUFFERS, dwHeadersLength),
+        offsetof(INTERNET_BUFFERS, dwHeadersTotal),
+        offsetof(INTERNET_BUFFERS, lpvBuffer),
+        offsetof(INTERNET_BUFFERS, dwBufferLength),
+        offsetof(INTERNET_BUFFERS, dwBufferTotal),
+        offsetof(INTERNET_BUFFERS, dwOffsetLow),
+        offsetof(INTERNET_BUFFERS, dwOffsetHigh),
         sizeof(INTERNET_BUFFERS),
     };
     // The device (32-bit): 40 bytes. This machine's 64-bit pointers pad it.

@@ -36,14 +36,22 @@ const QPDecodeCase kQPDecodeCases[] = {
     {"escaped_zero_byte", "=00x", std::string("\0x", 2), 0},
     {"text_passes", "_ \t\r\nx \r\n", "_ \t\r\nx \r\n", 0},
     {"high_bytes_pass", "\x80\xFF", "\x80\xFF", 0},
-    {"high_byte_as_digit", "=\xE9" "A", "\xE9" "A", 1},
+    {"high_byte_as_digit",
+     "=\xE9"
+     "A",
+     "\xE9"
+     "A",
+     1},
     {"high_byte_as_second_digit", "=A\xE9", "A\xE9", 1},
     // A digit cut short by a line end keeps the digit and the line end.
     {"digit_then_line_end", "a=4\r\nb", "a4\r\nb", 1},
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const QPDecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QPDecodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class QPDecodeTest : public testing::TestWithParam<QPDecodeCase> {};
 

@@ -72,7 +72,10 @@ const QPEncodeCase kQPEncodeCases[] = {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const QPEncodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const QPEncodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class QPEncodeTest : public testing::TestWithParam<QPEncodeCase> {};
 

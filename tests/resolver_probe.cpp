@@ -43,16 +43,16 @@ int main(int argc, char** argv)
     const int threadsBefore = EntriesIn("/proc/self/task") + 1;
     const int descriptorsBefore = EntriesIn("/proc/self/fd");
     const auto start = std::chrono::steady_clock::now();
-    HINTERNET connection = InternetConnectW(session, Wide(argv[1]).c_str(), 80, nullptr, nullptr,
-                                            INTERNET_SERVICE_HTTP, 0, 1);
+    HINTERNET connection =
+        InternetConnectW(session, Wide(argv[1]).c_str(), 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1);
     const DWORD error = connection == nullptr ? GetLastError() : 0;
     const long ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     if (connection != nullptr)
         InternetCloseHandle(connection);
     std::printf("connected=%d error=%u ms=%ld threads=%d/%d descriptors=%d/%d\n", connection != nullptr,
-                static_cast<unsigned>(error), ms, threadsBefore, EntriesIn("/proc/self/task") + 1,
-                descriptorsBefore, EntriesIn("/proc/self/fd"));
+                static_cast<unsigned>(error), ms, threadsBefore, EntriesIn("/proc/self/task") + 1, descriptorsBefore,
+                EntriesIn("/proc/self/fd"));
     InternetCloseHandle(session);
     return 0;
 }

@@ -110,39 +110,49 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"InternetOpenW", 2, {"InternetOpenW"}},
         FailureCase{"InternetConnectW", 3, {"InternetConnectW", "InternetCloseHandle(session)"}},
-        FailureCase{"HttpOpenRequestW", 4,
+        FailureCase{"HttpOpenRequestW",
+                    4,
                     {"HttpOpenRequestW", "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}},
         // A header text that fills its buffer has no terminator: not sent.
-        FailureCase{"_snwprintf", 41,
+        FailureCase{"_snwprintf",
+                    41,
                     {"_snwprintf", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},
-        FailureCase{"HttpAddRequestHeadersW", 41,
+        FailureCase{"HttpAddRequestHeadersW",
+                    41,
                     {"HttpAddRequestHeadersW", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},
-        FailureCase{"HttpSendRequestExW", 5,
+        FailureCase{"HttpSendRequestExW",
+                    5,
                     {"HttpSendRequestExW", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},
-        FailureCase{"InternetWriteFile", 51,
+        FailureCase{"InternetWriteFile",
+                    51,
                     {"InternetWriteFile", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},
         // The end's result is not judged: the reply is read all the same.
-        FailureCase{"HttpEndRequestW", 999,
+        FailureCase{"HttpEndRequestW",
+                    999,
                     {"HttpEndRequestW", "CreateFileW", "InternetReadFile", "WriteFile", "InternetReadFile",
                      "CloseHandle(file)", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},
         // No file: the reply is not read, and there is no file to close.
-        FailureCase{"CreateFileW", 999,
+        FailureCase{"CreateFileW",
+                    999,
                     {"CreateFileW", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},
         // The reply is whole in the file or gone: a failing read, write or
         // close removes the file. The status went out: still 999.
-        FailureCase{"InternetReadFile", 999,
+        FailureCase{"InternetReadFile",
+                    999,
                     {"InternetReadFile", "CloseHandle(file)", "DeleteFileW", "InternetCloseHandle(request)",
                      "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}},
-        FailureCase{"WriteFile", 999,
+        FailureCase{"WriteFile",
+                    999,
                     {"WriteFile", "CloseHandle(file)", "DeleteFileW", "InternetCloseHandle(request)",
                      "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}},
-        FailureCase{"CloseHandle", 999,
+        FailureCase{"CloseHandle",
+                    999,
                     {"CloseHandle(file)", "DeleteFileW", "InternetCloseHandle(request)",
                      "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.failing); });
@@ -152,8 +162,9 @@ TEST(NorrikSend, NullArgumentsCountAsEmptyStrings)
     RecordingPlatform& platform = RecordingPlatform::Reset();
     EXPECT_EQ(NorrikSend(nullptr, nullptr, nullptr, nullptr), 999);
     EXPECT_EQ(platform.calls[0], "WideCharToMultiByte(0, 0, \"\", -1, 2, null, null)");
-    EXPECT_TRUE(Has(platform.calls, "HttpAddRequestHeadersW(request, \"Authorization: Basic Og==\\r\\nContent-type: "
-                                    "application/x-www-form-urlencoded\\r\\n\", -1, 0x20000000)"));
+    EXPECT_TRUE(Has(platform.calls,
+                    "HttpAddRequestHeadersW(request, \"Authorization: Basic Og==\\r\\nContent-type: "
+                    "application/x-www-form-urlencoded\\r\\n\", -1, 0x20000000)"));
     EXPECT_TRUE(Has(platform.calls, "InternetWriteFile(request, \"status=\", 7)"));
     // A null path creates nothing and reads nothing.
     EXPECT_EQ(CountOf(platform.calls, "InternetReadFile"), 0u);

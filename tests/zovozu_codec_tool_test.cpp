@@ -47,7 +47,10 @@ const ToolCase kToolCases[] = {
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const ToolCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ToolCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ToolTest : public testing::TestWithParam<ToolCase> {};
 

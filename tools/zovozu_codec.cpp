@@ -144,7 +144,7 @@ struct Piece {
     HeapBlock output; // null when out of memory
     size_t size = 0;
     bool malformed = false;
-    bool lastOutput = false;         // nothing after this piece is written
+    bool lastOutput = false;       // nothing after this piece is written
     const char* refused = nullptr; // input the codec cannot take
 };
 

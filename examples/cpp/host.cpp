@@ -27,16 +27,16 @@ int main(int argc, char** argv)
         return 2;
     }
 #ifndef _WIN32
-    const std::string rule = std::string(ZOVOZUDOZ_SERVICE_HOST) + ":" + std::to_string(ZOVOZUDOZ_SERVICE_PORT) +
-                             ":" + (argc == 6 ? argv[5] : "");
+    const std::string rule = std::string(ZOVOZUDOZ_SERVICE_HOST) + ":" + std::to_string(ZOVOZUDOZ_SERVICE_PORT) + ":" +
+                             (argc == 6 ? argv[5] : "");
     if (argc == 6 && !ZovozuPlatformAddRoute(rule.c_str())) {
         std::cerr << "not a HOST:PORT: " << argv[5] << "\n";
         return 2;
     }
 #endif
     // The status goes out as given: form-encode it ("+" for a space).
-    const int result = NorrikSend(Wide(argv[1]).c_str(), Wide(argv[2]).c_str(), Wide(argv[3]).c_str(),
-                                  Wide(argv[4]).c_str());
+    const int result =
+        NorrikSend(Wide(argv[1]).c_str(), Wide(argv[2]).c_str(), Wide(argv[3]).c_str(), Wide(argv[4]).c_str());
     // 999: the reply is in OUTPUT, whole (or no file: it could not be saved);
     // any other result names the step that failed.
     std::cout << result << ": " << NorrikResultMeaning(result) << "\n";

@@ -92,9 +92,8 @@ ZOVOZU_PLATFORM_API void WINAPI SetLastError(DWORD error);
 // Extra: code page 1252 by number, WC_NO_BEST_FIT_CHARS (no best fit either
 // way), a counted source, `defaultChar` and `usedDefaultChar`, and
 // `destinationSize` 0 to measure.
-ZOVOZU_PLATFORM_API int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source,
-                                                   int sourceLength, LPSTR destination,
-                                                   int destinationSize, LPCSTR defaultChar,
+ZOVOZU_PLATFORM_API int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength,
+                                                   LPSTR destination, int destinationSize, LPCSTR defaultChar,
                                                    LPBOOL usedDefaultChar);
 
 // Files.
@@ -123,14 +122,14 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 // access (no read operation comes with it), and other share modes (a shared
 // lock). Security attributes, attributes and template are not used.
 ZOVOZU_PLATFORM_API HANDLE WINAPI CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode,
-                                              LPSECURITY_ATTRIBUTES security, DWORD disposition,
-                                              DWORD attributes, HANDLE templateFile);
+                                              LPSECURITY_ATTRIBUTES security, DWORD disposition, DWORD attributes,
+                                              HANDLE templateFile);
 // Relied on: takes all `count` bytes or fails, reporting the count taken.
 // Like the device's file cache it gathers writes into 64 KB blocks, so a
 // write error may show on a later WriteFile or on CloseHandle. No overlapped
 // operation.
-ZOVOZU_PLATFORM_API BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count,
-                                          LPDWORD written, LPOVERLAPPED overlapped);
+ZOVOZU_PLATFORM_API BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written,
+                                          LPOVERLAPPED overlapped);
 // Relied on: writes what the cache holds and releases the file either way;
 // FALSE (ERROR_DISK_FULL, ERROR_WRITE_FAULT) when the rest could not be
 // written. Extra: refuses an internet handle (ERROR_INVALID_HANDLE).

@@ -59,8 +59,8 @@ typedef LPINTERNET_BUFFERSW LPINTERNET_BUFFERS;
 // Extra: access type 0 as direct; a null agent sends no User-Agent;
 // ERROR_INVALID_PARAMETER for anything else. Safe when several threads open
 // sessions at once.
-ZOVOZU_PLATFORM_API HINTERNET WINAPI InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy,
-                                                   LPCWSTR proxyBypass, DWORD flags);
+ZOVOZU_PLATFORM_API HINTERNET WINAPI InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass,
+                                                   DWORD flags);
 // Relied on: a connection that keeps host and port, INTERNET_SERVICE_HTTP,
 // no user name or password (the caller sends its own Authorization header).
 // The host, after routing (<ZovozuPlatformControl.h>), is resolved here, from
@@ -70,9 +70,8 @@ ZOVOZU_PLATFORM_API HINTERNET WINAPI InternetOpenW(LPCWSTR agent, DWORD accessTy
 // on the caller's thread, so an abandoned one leaves nothing behind.
 // Extra: port 0 means 80; names under the reserved ".invalid" domain fail at
 // once without asking a name server.
-ZOVOZU_PLATFORM_API HINTERNET WINAPI InternetConnectW(HINTERNET session, LPCWSTR serverName,
-                                                      INTERNET_PORT serverPort, LPCWSTR userName,
-                                                      LPCWSTR password, DWORD service, DWORD flags,
+ZOVOZU_PLATFORM_API HINTERNET WINAPI InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT serverPort,
+                                                      LPCWSTR userName, LPCWSTR password, DWORD service, DWORD flags,
                                                       DWORD_PTR context);
 // Relied on: a request that keeps verb ("POST"), object (printable ASCII
 // without spaces), the default version (null: HTTP/1.1) and the
@@ -82,9 +81,8 @@ ZOVOZU_PLATFORM_API HINTERNET WINAPI InternetConnectW(HINTERNET session, LPCWSTR
 // Extra: other verbs (null: GET), "HTTP/1.0", a missing leading "/" added
 // (null: "/"), no accept types (no Accept header); a malformed verb or object
 // fails (ERROR_INVALID_PARAMETER, ERROR_INTERNET_INVALID_URL).
-ZOVOZU_PLATFORM_API HINTERNET WINAPI HttpOpenRequestW(HINTERNET connection, LPCWSTR verb,
-                                                      LPCWSTR objectName, LPCWSTR version,
-                                                      LPCWSTR referrer, LPCWSTR* acceptTypes,
+ZOVOZU_PLATFORM_API HINTERNET WINAPI HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName,
+                                                      LPCWSTR version, LPCWSTR referrer, LPCWSTR* acceptTypes,
                                                       DWORD flags, DWORD_PTR context);
 // Relied on: `headersLength` -1 takes the text up to its terminator, split
 // at CR LF; every line "Name: value" with a token name and printable ASCII
@@ -95,8 +93,8 @@ ZOVOZU_PLATFORM_API HINTERNET WINAPI HttpOpenRequestW(HINTERNET connection, LPCW
 // line. `modifiers` HTTP_ADDREQ_FLAG_ADD.
 // Extra: a counted text; empty lines skipped; modifiers 0; fails once the
 // head is sent.
-ZOVOZU_PLATFORM_API BOOL WINAPI HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers,
-                                                       DWORD headersLength, DWORD modifiers);
+ZOVOZU_PLATFORM_API BOOL WINAPI HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLength,
+                                                       DWORD modifiers);
 // Relied on: connects and sends the head: the request line, Host (with the
 // port unless 80), User-Agent, Accept, Pragma, Cache-Control, the added
 // lines in their order, Content-Length from `buffersIn->dwBufferTotal`. No
@@ -108,15 +106,14 @@ ZOVOZU_PLATFORM_API BOOL WINAPI HttpAddRequestHeadersW(HINTERNET request, LPCWST
 // timeout (ERROR_INTERNET_TIMEOUT). `flags` and `buffersOut` are not used.
 // Extra: a null record announces 0 bytes.
 ZOVOZU_PLATFORM_API BOOL WINAPI HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn,
-                                                   LPINTERNET_BUFFERSW buffersOut, DWORD flags,
-                                                   DWORD_PTR context);
+                                                   LPINTERNET_BUFFERSW buffersOut, DWORD flags, DWORD_PTR context);
 // Relied on: sends the bytes as (part of) the body and reports how many were
 // taken; the buffer is not touched after the call returns. FALSE when the
 // connection fails or the server takes nothing for the idle timeout.
 // Extra: FALSE, and nothing sent, for bytes beyond the announced length
 // (ERROR_INVALID_PARAMETER).
-ZOVOZU_PLATFORM_API BOOL WINAPI InternetWriteFile(HINTERNET request, LPCVOID buffer,
-                                                  DWORD bytesToWrite, LPDWORD bytesWritten);
+ZOVOZU_PLATFORM_API BOOL WINAPI InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite,
+                                                  LPDWORD bytesWritten);
 // Relied on: finishes the body and waits for the reply's head (interim 1xx
 // heads passed over). Any status is a reply: not judged, redirects not
 // followed. FALSE when the body is short of the announced length
@@ -124,8 +121,8 @@ ZOVOZU_PLATFORM_API BOOL WINAPI InternetWriteFile(HINTERNET request, LPCVOID buf
 // (ERROR_INTERNET_CONNECTION_ABORTED, ..._RESET), the head is malformed
 // (ERROR_HTTP_INVALID_SERVER_RESPONSE) or nothing came for the idle timeout
 // (ERROR_INTERNET_TIMEOUT).
-ZOVOZU_PLATFORM_API BOOL WINAPI HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW buffersOut,
-                                                DWORD flags, DWORD_PTR context);
+ZOVOZU_PLATFORM_API BOOL WINAPI HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW buffersOut, DWORD flags,
+                                                DWORD_PTR context);
 // Relied on: the reply body, decoded from the framing the server chose
 // (Content-Length, chunked, or until close), up to `bytesToRead` bytes.
 // Blocks until it has at least one byte or the body has ended: TRUE with a
@@ -135,8 +132,8 @@ ZOVOZU_PLATFORM_API BOOL WINAPI HttpEndRequestW(HINTERNET request, LPINTERNET_BU
 // the reply's size: at most 256 KB received and not yet read; beyond that, or
 // between calls, the transfer does not move (TCP flow control holds the
 // server back).
-ZOVOZU_PLATFORM_API BOOL WINAPI InternetReadFile(HINTERNET request, LPVOID buffer,
-                                                 DWORD bytesToRead, LPDWORD bytesRead);
+ZOVOZU_PLATFORM_API BOOL WINAPI InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead,
+                                                 LPDWORD bytesRead);
 // Relied on: releases a session, connection or request and all its open
 // children, innermost first; the request's socket closes. FALSE for a
 // handle that is not open. Extra: refuses a file handle.

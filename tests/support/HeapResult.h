@@ -16,7 +16,10 @@ struct FreeDeleter {
 // A codec result, released with free() as the codecs' callers must.
 using HeapResult = std::unique_ptr<char, FreeDeleter>;
 
-inline std::string Bytes(const char* p, size_t n) { return std::string(p, n); }
+inline std::string Bytes(const char* p, size_t n)
+{
+    return std::string(p, n);
+}
 
 // `size` bytes that begin with `prefix` and are zero after it.
 inline std::string ZeroPadded(const std::string& prefix, size_t size)

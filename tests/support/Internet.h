@@ -29,8 +29,8 @@ struct Exchange {
         session.reset(InternetOpenW(u"Norrik Updater", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
         if (!session)
             return;
-        connection.reset(InternetConnectW(session.get(), host.c_str(), port, nullptr, nullptr,
-                                          INTERNET_SERVICE_HTTP, 0, 1));
+        connection.reset(
+            InternetConnectW(session.get(), host.c_str(), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1));
         if (!connection)
             return;
         LPCWSTR accept[] = {u"*/*", nullptr};

@@ -12,13 +12,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <string>
 #include <strings.h>
 #include <thread>

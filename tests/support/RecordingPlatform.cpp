@@ -162,8 +162,8 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
     return Fails("InternetConnectW") ? nullptr : kConnection;
 }
 
-HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version,
-                           LPCWSTR referrer, LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR context)
+HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version, LPCWSTR referrer,
+                           LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR context)
 {
     std::string accept = "null";
     if (acceptTypes != nullptr) {
@@ -172,9 +172,8 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
             accept += Text(*type) + ", ";
         accept += "null]";
     }
-    Record("HttpOpenRequestW(" + Name(connection) + ", " + Text(verb) + ", " + Text(objectName) + ", " +
-           Text(version) + ", " + Text(referrer) + ", " + accept + ", " + Hex(flags) + ", " +
-           std::to_string(context) + ")");
+    Record("HttpOpenRequestW(" + Name(connection) + ", " + Text(verb) + ", " + Text(objectName) + ", " + Text(version) +
+           ", " + Text(referrer) + ", " + accept + ", " + Hex(flags) + ", " + std::to_string(context) + ")");
     return Fails("HttpOpenRequestW") ? nullptr : kRequest;
 }
 
@@ -190,8 +189,8 @@ BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW in, LPINTERNET_BU
 {
     std::string record = "null";
     if (in != nullptr) {
-        record = "{" + std::to_string(in->dwStructSize) + ", " + Name(in->Next) + ", " + Text(in->lpcszHeader) +
-                 ", " + std::to_string(in->dwHeadersLength) + ", " + std::to_string(in->dwHeadersTotal) + ", " +
+        record = "{" + std::to_string(in->dwStructSize) + ", " + Name(in->Next) + ", " + Text(in->lpcszHeader) + ", " +
+                 std::to_string(in->dwHeadersLength) + ", " + std::to_string(in->dwHeadersTotal) + ", " +
                  Name(in->lpvBuffer) + ", " + std::to_string(in->dwBufferLength) + ", " +
                  std::to_string(in->dwBufferTotal) + ", " + std::to_string(in->dwOffsetLow) + ", " +
                  std::to_string(in->dwOffsetHigh) + "}";
@@ -203,17 +202,16 @@ BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW in, LPINTERNET_BU
 
 BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten)
 {
-    Record("InternetWriteFile(" + Name(request) + ", \"" +
-           std::string(static_cast<const char*>(buffer), bytesToWrite) + "\", " + std::to_string(bytesToWrite) +
-           ")");
+    Record("InternetWriteFile(" + Name(request) + ", \"" + std::string(static_cast<const char*>(buffer), bytesToWrite) +
+           "\", " + std::to_string(bytesToWrite) + ")");
     *bytesWritten = Fails("InternetWriteFile") ? 0 : bytesToWrite;
     return Fails("InternetWriteFile") ? FALSE : TRUE;
 }
 
 BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW out, DWORD flags, DWORD_PTR context)
 {
-    Record("HttpEndRequestW(" + Name(request) + ", " + Name(out) + ", " + Hex(flags) + ", " +
-           std::to_string(context) + ")");
+    Record("HttpEndRequestW(" + Name(request) + ", " + Name(out) + ", " + Hex(flags) + ", " + std::to_string(context) +
+           ")");
     return Fails("HttpEndRequestW") ? FALSE : TRUE;
 }
 
@@ -240,9 +238,8 @@ BOOL InternetCloseHandle(HINTERNET handle)
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                    DWORD attributes, HANDLE templateFile)
 {
-    Record("CreateFileW(" + Text(path) + ", " + Hex(access) + ", " + std::to_string(shareMode) + ", " +
-           Name(security) + ", " + std::to_string(disposition) + ", " + Hex(attributes) + ", " +
-           Name(templateFile) + ")");
+    Record("CreateFileW(" + Text(path) + ", " + Hex(access) + ", " + std::to_string(shareMode) + ", " + Name(security) +
+           ", " + std::to_string(disposition) + ", " + Hex(attributes) + ", " + Name(templateFile) + ")");
     return Fails("CreateFileW") || path == nullptr ? INVALID_HANDLE_VALUE : kFile;
 }
 

@@ -16,7 +16,7 @@ struct RecordingPlatform {
     std::set<std::string> failing; // operation names
     std::string reply;             // served by InternetReadFile, in chunks of at most `readPiece`
     size_t readPiece = 1000;
-    std::string fileBytes;         // everything WriteFile received
+    std::string fileBytes; // everything WriteFile received
 
     // The double in use; a fresh one for each test.
     static RecordingPlatform& Reset();

@@ -14,7 +14,8 @@ const char kUsageHead[] =
     "usage: norrik-send [options] USER PASSWORD STATUS OUTPUT\n"
     "       norrik-send [options] --password-file FILE USER STATUS OUTPUT\n"
     "\n"
-    "Posts STATUS to the status service (" ZOVOZUDOZ_SERVICE_HOST ", port 80) as USER\n"
+    "Posts STATUS to the status service (" ZOVOZUDOZ_SERVICE_HOST
+    ", port 80) as USER\n"
     "and writes the service's reply into the file OUTPUT.\n"
     "\n"
     "options:\n"
@@ -210,8 +211,8 @@ int Run(const std::vector<Argument>& args, Host& host)
         return UsageError("user, \":\" and password are " + Grouped(credentials) + " bytes; the limit is " +
                           std::to_string(NORRIK_MAX_CREDENTIALS));
     if (AnsiLength(status) > NORRIK_MAX_STATUS)
-        return UsageError("status is " + Grouped(AnsiLength(status)) + " bytes" +
-                          (raw ? "" : " once form-encoded") + "; the limit is " + std::to_string(NORRIK_MAX_STATUS));
+        return UsageError("status is " + Grouped(AnsiLength(status)) + " bytes" + (raw ? "" : " once form-encoded") +
+                          "; the limit is " + std::to_string(NORRIK_MAX_STATUS));
     const std::u16string& output = positional[3].text;
     if (host.IsNotARegularFile(output))
         return UsageError(Printable(output) + " is not a regular file");

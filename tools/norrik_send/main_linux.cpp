@@ -44,7 +44,7 @@ public:
     {
         struct stat info;
         return stat(Narrow(path).c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size)
-                                                                                : -1;
+                                                                               : -1;
     }
     bool IsNotARegularFile(const std::u16string& path) override
     {

@@ -25,8 +25,9 @@ public:
     explicit WindowsHost(NorrikSendFunction send) : send_(send) {}
     bool AddRoute(const std::u16string&, std::string& why) override
     {
-        why = "--connect-to is not available on Windows: the system's internet library has no routing "
-              "(map the service's host name in the hosts file instead)";
+        why =
+            "--connect-to is not available on Windows: the system's internet library has no routing "
+            "(map the service's host name in the hosts file instead)";
         return false;
     }
     bool CanRoute() const override { return false; }
