@@ -26,6 +26,27 @@ std::shared_ptr<HttpRequestObject> RequestFor(HINTERNET handle)
     return request;
 }
 
+// Body bytes out or reply bytes in: `step` moves at most `size` bytes, one
+// call at a time on the request, and the count moved is reported even when
+// the step fails.
+template <class Step>
+BOOL MoveBytes(HINTERNET handle, const void* buffer, DWORD size, LPDWORD moved, SeamCall call, Step step)
+{
+    const std::shared_ptr<HttpRequestObject> target = RequestFor(handle);
+    if (target == nullptr)
+        return FALSE;
+    if (moved == nullptr || (buffer == nullptr && size > 0))
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    *moved = 0;
+    std::lock_guard<std::mutex> hold(target->busy);
+    if (SeamFails(call))
+        return Fail(ERROR_INTERNET_CONNECTION_RESET, FALSE);
+    size_t count = 0;
+    const DWORD error = step(target->transfer, size, count);
+    *moved = static_cast<DWORD>(count);
+    return Report(error);
+}
+
 } // namespace
 
 BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLength, DWORD modifiers)
@@ -64,19 +85,9 @@ BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTE
 
 BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten)
 {
-    const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
-    if (target == nullptr)
-        return FALSE;
-    if (bytesWritten == nullptr || (buffer == nullptr && bytesToWrite > 0))
-        return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    *bytesWritten = 0;
-    std::lock_guard<std::mutex> hold(target->busy);
-    if (SeamFails(SeamCall::InternetWriteFile))
-        return Fail(ERROR_INTERNET_CONNECTION_RESET, FALSE);
-    size_t written = 0;
-    const DWORD error = target->transfer.Write(buffer, bytesToWrite, written);
-    *bytesWritten = static_cast<DWORD>(written);
-    return Report(error);
+    return MoveBytes(
+        request, buffer, bytesToWrite, bytesWritten, SeamCall::InternetWriteFile,
+        [buffer](HttpTransfer& transfer, DWORD size, size_t& moved) { return transfer.Write(buffer, size, moved); });
 }
 
 BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
@@ -92,17 +103,7 @@ BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
 
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
-    const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
-    if (target == nullptr)
-        return FALSE;
-    if (bytesRead == nullptr || (buffer == nullptr && bytesToRead > 0))
-        return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    *bytesRead = 0;
-    std::lock_guard<std::mutex> hold(target->busy);
-    if (SeamFails(SeamCall::InternetReadFile))
-        return Fail(ERROR_INTERNET_CONNECTION_RESET, FALSE);
-    size_t got = 0;
-    const DWORD error = target->transfer.Read(buffer, bytesToRead, got);
-    *bytesRead = static_cast<DWORD>(got);
-    return Report(error);
+    return MoveBytes(
+        request, buffer, bytesToRead, bytesRead, SeamCall::InternetReadFile,
+        [buffer](HttpTransfer& transfer, DWORD size, size_t& moved) { return transfer.Read(buffer, size, moved); });
 }

@@ -8,11 +8,10 @@ import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
-from http_request import read_request  # noqa: E402
+from http_request import read_request, serve_connections  # noqa: E402
 
 NORRIK_SEND = os.environ.get("NORRIK_SEND", "build/tools/norrik-send")
 DISK_KB = 128
@@ -27,22 +26,12 @@ class ReplyServer:
         self.listener.listen(8)
         self.port = self.listener.getsockname()[1]
         self.size = 0
-        threading.Thread(target=self.serve, daemon=True).start()
+        serve_connections(self.listener, self.answer)
 
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            with connection:
-                connection.settimeout(20)
-                try:
-                    read_request(connection)
-                    connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
-                                       % self.size + b"r" * self.size)
-                except OSError:
-                    pass
+    def answer(self, connection):
+        read_request(connection)
+        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % self.size +
+                           b"r" * self.size)
 
     def close(self):
         self.listener.shutdown(socket.SHUT_RDWR)

@@ -26,7 +26,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
-from http_request import read_request  # noqa: E402
+from http_request import read_request, serve_connections  # noqa: E402
 from namespaces import bind_over, run_inside_private_namespaces  # noqa: E402
 
 HOST = "status.norrik.example"
@@ -133,39 +133,27 @@ class RecordingServer:
         self.reply = Reply()
         self.requests = []
         self.lock = threading.Lock()
-        threading.Thread(target=self.serve, daemon=True).start()
+        serve_connections(self.listener, self.answer)
 
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            threading.Thread(target=self.answer, args=(connection, self.reply), daemon=True).start()
-
-    def answer(self, connection, reply):
-        with connection:
-            connection.settimeout(20)
-            try:
-                data = read_request(connection)
-                if data is None:
-                    return
-                with self.lock:
-                    self.requests.append(data)
-                reply_head, pieces = reply.head_and_body()
-                connection.sendall(reply_head)
-                for piece in pieces:
-                    connection.sendall(piece)
-                if reply.framing == "reset":
-                    time.sleep(0.2)
-                    connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-                    return
-                if reply.framing != "close":
-                    # The framing ends the reply, not the connection: keep it
-                    # open until the client is done.
-                    while connection.recv(65536):
-                        pass
-            except OSError:
+    def answer(self, connection):
+        reply = self.reply
+        data = read_request(connection)
+        if data is None:
+            return
+        with self.lock:
+            self.requests.append(data)
+        reply_head, pieces = reply.head_and_body()
+        connection.sendall(reply_head)
+        for piece in pieces:
+            connection.sendall(piece)
+        if reply.framing == "reset":
+            time.sleep(0.2)
+            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            return
+        if reply.framing != "close":
+            # The framing ends the reply, not the connection: keep it open
+            # until the client is done.
+            while connection.recv(65536):
                 pass
 
     def take(self):

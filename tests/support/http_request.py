@@ -1,6 +1,8 @@
-"""What the test servers need of HTTP: one whole request off a socket."""
+"""What the test servers need of HTTP: one whole request off a socket, and
+each connection answered on a thread of its own."""
 
 import re
+import threading
 
 
 def read_request(connection):
@@ -22,3 +24,27 @@ def read_request(connection):
             break
         data += more
     return data
+
+
+def serve_connections(listener, answer):
+    """Calls answer(connection) for every connection the listener accepts, each
+    on a thread of its own, with a 20 s timeout on every receive and send,
+    until the listener is closed. The connection is closed afterwards; a
+    socket error ends only its own connection."""
+    def answer_one(connection):
+        with connection:
+            connection.settimeout(20)
+            try:
+                answer(connection)
+            except OSError:
+                pass
+
+    def accept_all():
+        while True:
+            try:
+                connection, _ = listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=answer_one, args=(connection,), daemon=True).start()
+
+    threading.Thread(target=accept_all, daemon=True).start()
