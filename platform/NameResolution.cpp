@@ -29,7 +29,8 @@ void OnAnswer(void* context, int status, int, ares_addrinfo* result)
             if (getnameinfo(node->ai_addr, node->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0)
                 continue;
             const std::string address = node->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : text;
-            if (lookup.addresses.find(address) != std::string::npos)
+            // Whole entries only: "127.0.0.1" is no repeat of "127.0.0.10".
+            if (("," + lookup.addresses + ",").find("," + address + ",") != std::string::npos)
                 continue;
             lookup.addresses += (lookup.addresses.empty() ? "" : ",") + address;
         }

@@ -49,11 +49,14 @@ class ResolverDeadline(unittest.TestCase):
         cls.scratch = tempfile.mkdtemp(prefix="zovozu-resolver-")
         bind_over("/etc/resolv.conf", "nameserver 127.0.0.1\nsearch example.test\noptions timeout:30 attempts:5\n",
                   cls.scratch)
-        bind_over("/etc/hosts", "127.0.0.1 localhost\n127.0.0.1 known.zovozu.test\n", cls.scratch)
+        # two.zovozu.test: first an address where nothing listens, then the one
+        # where the test's server does.
+        bind_over("/etc/hosts", "127.0.0.1 localhost\n127.0.0.1 known.zovozu.test\n"
+                  "127.0.0.10 two.zovozu.test\n127.0.0.1 two.zovozu.test\n", cls.scratch)
         silent_name_server()
 
-    def probe(self, host, timeout_ms):
-        run = subprocess.run([PROBE, host, str(timeout_ms)], capture_output=True, text=True, timeout=60)
+    def probe(self, host, timeout_ms, *extra):
+        run = subprocess.run([PROBE, host, str(timeout_ms), *extra], capture_output=True, text=True, timeout=60)
         self.assertEqual(run.returncode, 0, run.stderr)
         found = re.match(r"connected=(\d) error=(\d+) ms=(\d+) threads=(\d+)/(\d+) descriptors=(\d+)/(\d+)",
                          run.stdout)
@@ -79,6 +82,21 @@ class ResolverDeadline(unittest.TestCase):
         self.assertEqual(outcome["connected"], 1)
         self.assertLess(outcome["ms"], 1000)
         self.assertEqual(outcome["threads_after"], outcome["threads_before"])
+
+
+    def test_every_address_of_a_name_is_kept(self):
+        # 127.0.0.1 is a part of the text of 127.0.0.10: it must still count
+        # as an address of its own.
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 80))
+        listener.listen(4)
+        try:
+            run = subprocess.run([PROBE, "two.zovozu.test", "3000", "send"], capture_output=True, text=True,
+                                 timeout=60)
+        finally:
+            listener.close()
+        self.assertIn("connected=1", run.stdout, run.stderr)
+        self.assertIn("sent=1", run.stdout)
 
 
 if __name__ == "__main__":
