@@ -73,8 +73,8 @@ typedef uintptr_t DWORD_PTR;
 #define ERROR_INVALID_NAME 123
 #define ERROR_INVALID_FLAGS 1004
 
-// Extra: the calling thread's last error; every operation sets it when it
-// fails. The library reports results, not errors, and does not read it.
+// Extra: the calling thread's last error. The library reports results, not
+// errors, and does not read it.
 ZOVOZU_PLATFORM_API DWORD WINAPI GetLastError(void);
 ZOVOZU_PLATFORM_API void WINAPI SetLastError(DWORD error);
 
@@ -132,7 +132,7 @@ ZOVOZU_PLATFORM_API BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD cou
                                           LPOVERLAPPED overlapped);
 // Relied on: writes what the cache holds and releases the file either way;
 // FALSE (ERROR_DISK_FULL, ERROR_WRITE_FAULT) when the rest could not be
-// written. Extra: refuses an internet handle (ERROR_INVALID_HANDLE).
+// written.
 ZOVOZU_PLATFORM_API BOOL WINAPI CloseHandle(HANDLE handle);
 // Relied on: removes the file (the library's reply it could not copy whole).
 // Extra: ERROR_FILE_NOT_FOUND when there is none, ERROR_ACCESS_DENIED for a

@@ -136,7 +136,7 @@ ZOVOZU_PLATFORM_API BOOL WINAPI InternetReadFile(HINTERNET request, LPVOID buffe
                                                  LPDWORD bytesRead);
 // Relied on: releases a session, connection or request and all its open
 // children, innermost first; the request's socket closes. FALSE for a
-// handle that is not open. Extra: refuses a file handle.
+// handle that is not open.
 ZOVOZU_PLATFORM_API BOOL WINAPI InternetCloseHandle(HINTERNET handle);
 
 #endif
