@@ -31,7 +31,10 @@ install(TARGETS ${zovozu_targets} EXPORT ZovozuDOZTargets
 install(FILES include/ZovozuDOZ.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS norrik-send RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(WIN32)
-  install(FILES sender/ZovozuDOZ.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # Beside libZovozuDOZ.dll.a (GCC hosts), ZovozuDOZ.lib for hosts of the
+  # platform's own compiler, and the .def file each is made from.
+  install(FILES ${CMAKE_BINARY_DIR}/sender/ZovozuDOZ.lib ${CMAKE_BINARY_DIR}/sender/ZovozuDOZ.def
+    ${CMAKE_BINARY_DIR}/sender/libZovozuDOZ.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
 set(zovozu_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/ZovozuDOZ)

@@ -1,5 +1,6 @@
-// ZovozuDOZ.dll as a host that links its import library and includes its
-// header: the names resolve at load time, the variable through its import.
+// ZovozuDOZ.dll as a GCC host that links libZovozuDOZ.dll.a and includes the
+// header: GCC's names resolve at load time to the exports, the variable
+// through its import.
 
 #include <ZovozuDOZ.h>
 
@@ -18,7 +19,7 @@ TEST(LinkedHost, UsesTheExportsThroughTheHeader)
     HMODULE module = GetModuleHandleW(L"ZovozuDOZ.dll");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(reinterpret_cast<void*>(&NorrikSend), reinterpret_cast<void*>(GetProcAddress(module, "NorrikSend")));
-    EXPECT_EQ(static_cast<void*>(&nZOVOZUDOZ), reinterpret_cast<void*>(GetProcAddress(module, "nZOVOZUDOZ")));
+    EXPECT_EQ(static_cast<void*>(&nZOVOZUDOZ), reinterpret_cast<void*>(GetProcAddress(module, "?nZOVOZUDOZ@@3HA")));
 }
 
 } // namespace

@@ -17,9 +17,18 @@ struct Export {
     const char* name;
 };
 
+// The names the platform's own C++ compiler gives them.
 const Export kExports[] = {
-    {1, "NorrikSend"},       {2, "_ZN10CZOVOZUDOZC1Ev"}, {3, "_ZN10CZOVOZUDOZaSERKS_"},
-    {4, "_Z11fnZOVOZUDOZv"}, {5, "nZOVOZUDOZ"},
+    {1, "NorrikSend"},
+#if defined(_WIN64)
+    {2, "??0CZOVOZUDOZ@@QEAA@XZ"},
+    {3, "??4CZOVOZUDOZ@@QEAAAEAV0@AEBV0@@Z"},
+#else
+    {2, "??0CZOVOZUDOZ@@QAE@XZ"},
+    {3, "??4CZOVOZUDOZ@@QAEAAV0@ABV0@@Z"},
+#endif
+    {4, "?fnZOVOZUDOZ@@YAHXZ"},
+    {5, "?nZOVOZUDOZ@@3HA"},
 };
 
 // The class's members follow the C++ ABI's calling convention for members.
@@ -76,8 +85,9 @@ TEST_F(Loaded, SampleExportsThroughTheirOrdinals)
     // No members: constructing and assigning change no byte.
     unsigned char a[4] = {0xAB, 0xAB, 0xAB, 0xAB};
     unsigned char b[4] = {0xCD, 0xCD, 0xCD, 0xCD};
-    reinterpret_cast<Constructor>(ByOrdinal(module, 2))(a);
-    reinterpret_cast<Constructor>(ByOrdinal(module, 2))(b);
+    // The constructor returns the object, as in the platform compiler's ABI.
+    EXPECT_EQ(reinterpret_cast<Constructor>(ByOrdinal(module, 2))(a), a);
+    EXPECT_EQ(reinterpret_cast<Constructor>(ByOrdinal(module, 2))(b), b);
     EXPECT_EQ(reinterpret_cast<Assignment>(ByOrdinal(module, 3))(a, b), a);
     const unsigned char untouched[4] = {0xAB, 0xAB, 0xAB, 0xAB};
     EXPECT_EQ(std::memcmp(a, untouched, sizeof a), 0);

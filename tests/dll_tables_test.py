@@ -1,7 +1,8 @@
 """ZovozuDOZ.dll's export and import tables, read from the built file with
-the toolchain's objdump: exactly the five exports at their ordinals, the
-variable as data, and imports from the internet library, the kernel and the
-C runtime only."""
+the toolchain's objdump: exactly the five exports at their ordinals, under
+the platform compiler's names, the variable as data, and imports from the
+internet library, the kernel and the C runtime only; and what each import
+library holds, read with llvm-readobj."""
 
 import os
 import re
@@ -10,15 +11,29 @@ import unittest
 
 DLL = os.environ["ZOVOZU_DLL"]
 OBJDUMP = os.environ.get("ZOVOZU_OBJDUMP", "x86_64-w64-mingw32-objdump")
+READOBJ = os.environ.get("ZOVOZU_LLVM_READOBJ", "llvm-readobj")
 MAX_BYTES = int(os.environ.get("ZOVOZU_DLL_MAX_BYTES", "0"))  # 0: no bound
 
+# The names the platform's own C++ compiler gives the sample exports, per
+# width (as clang for *-windows-msvc emits them for the public header).
 EXPORTS = {
-    1: "NorrikSend",
-    2: "_ZN10CZOVOZUDOZC1Ev",  # CZOVOZUDOZ::CZOVOZUDOZ()
-    3: "_ZN10CZOVOZUDOZaSERKS_",  # CZOVOZUDOZ::operator=(const CZOVOZUDOZ&)
-    4: "_Z11fnZOVOZUDOZv",  # fnZOVOZUDOZ()
-    5: "nZOVOZUDOZ",
+    "pei-i386": {
+        1: "NorrikSend",
+        2: "??0CZOVOZUDOZ@@QAE@XZ",  # CZOVOZUDOZ::CZOVOZUDOZ()
+        3: "??4CZOVOZUDOZ@@QAEAAV0@ABV0@@Z",  # CZOVOZUDOZ::operator=(const CZOVOZUDOZ&)
+        4: "?fnZOVOZUDOZ@@YAHXZ",  # fnZOVOZUDOZ()
+        5: "?nZOVOZUDOZ@@3HA",  # nZOVOZUDOZ
+    },
+    "pei-x86-64": {
+        1: "NorrikSend",
+        2: "??0CZOVOZUDOZ@@QEAA@XZ",
+        3: "??4CZOVOZUDOZ@@QEAAAEAV0@AEBV0@@Z",
+        4: "?fnZOVOZUDOZ@@YAHXZ",
+        5: "?nZOVOZUDOZ@@3HA",
+    },
 }
+# GCC's names for the same, which the header gives GCC hosts.
+GCC_NAMES = {2: "_ZN10CZOVOZUDOZC1Ev", 3: "_ZN10CZOVOZUDOZaSERKS_", 4: "_Z11fnZOVOZUDOZv", 5: "nZOVOZUDOZ"}
 # What the sender calls, by name.
 PLATFORM_CALLS = {
     "wininet.dll": {"InternetOpenW", "InternetConnectW", "HttpOpenRequestW", "HttpAddRequestHeadersW",
@@ -38,6 +53,8 @@ class DllTablesTest(unittest.TestCase):
     def setUpClass(cls):
         cls.private = objdump("-p", DLL)
         cls.image_base = int(re.search(r"^ImageBase\s+([0-9a-fA-F]+)", cls.private, re.M).group(1), 16)
+        cls.format = re.search(r"file format (\S+)", cls.private).group(1)
+        cls.names = EXPORTS[cls.format]
 
     def exports(self):
         base = int(re.search(r"Ordinal Base (\d+)", self.private).group(1))
@@ -72,33 +89,51 @@ class DllTablesTest(unittest.TestCase):
 
     def test_exactly_the_five_exports_at_their_ordinals(self):
         by_ordinal, rvas = self.exports()
-        self.assertEqual(by_ordinal, EXPORTS)
+        self.assertEqual(by_ordinal, self.names)
         self.assertEqual(sorted(rvas), [1, 2, 3, 4, 5])
 
     def test_functions_are_code_and_the_variable_is_data(self):
         _, rvas = self.exports()
         for ordinal in (1, 2, 3, 4):
             name, flags = self.section_of(rvas[ordinal])
-            self.assertEqual(name, ".text", EXPORTS[ordinal])
+            self.assertEqual(name, ".text", self.names[ordinal])
             self.assertIn("CODE", flags)
         name, flags = self.section_of(rvas[5])
         self.assertIn(name, (".data", ".bss"))
         self.assertNotIn("CODE", flags)
-        # The import library has no call thunk for the variable, only its
-        # import slot, as for data.
-        symbols = subprocess.run([OBJDUMP.replace("objdump", "nm"), self.import_library()],
-                                 check=True, capture_output=True, text=True).stdout
-        self.assertRegex(symbols, r"I _+imp_+nZOVOZUDOZ\b")
-        self.assertNotRegex(symbols, r" T _*nZOVOZUDOZ\b")
-        self.assertRegex(symbols, r" T _*NorrikSend\b")
 
-    def import_library(self):
+    def import_members(self, library):
+        """(type, name type, symbol) of each short import member."""
+        listing = subprocess.run([READOBJ, "--coff-imports", library], check=True, capture_output=True,
+                                 text=True).stdout
+        members = set()
+        for block in listing.split("Format: COFF-import-file")[1:]:
+            kind = re.search(r"^Type: (\w+)", block, re.M).group(1)
+            name_type = re.search(r"^Name type: (\w+)", block, re.M).group(1)
+            symbol = re.search(r"^Symbol: __imp_(\S+)", block, re.M).group(1)
+            members.add((kind, name_type, symbol))
+        return members
+
+    def test_import_libraries_in_the_short_form_every_linker_reads(self):
+        # i686 symbols carry the C prefix "_" unless decorated by C++; the
+        # import is by name, the prefix taken off for NorrikSend.
+        i686 = self.format == "pei-i386"
+        prefix = "_" if i686 else ""
+        by_name = {("code", "noprefix" if i686 else "name", prefix + "NorrikSend")}
+        by_name |= {("code", "name", self.names[ordinal]) for ordinal in (2, 3, 4)}
+        by_name.add(("data", "name", self.names[5]))
+        by_ordinal = {("code", "ordinal", prefix + GCC_NAMES[ordinal]) for ordinal in (2, 3, 4)}
+        by_ordinal.add(("data", "ordinal", prefix + GCC_NAMES[5]))
+        self.assertEqual(self.import_members(self.import_library("ZovozuDOZ.lib")), by_name)
+        self.assertEqual(self.import_members(self.import_library("libZovozuDOZ.dll.a")), by_name | by_ordinal)
+
+    def import_library(self, name):
         here = os.path.dirname(DLL)
         for folder in (here, os.path.join(here, "..", "sender")):
-            path = os.path.join(folder, "libZovozuDOZ.dll.a")
+            path = os.path.join(folder, name)
             if os.path.exists(path):
                 return path
-        self.fail("no libZovozuDOZ.dll.a beside " + DLL)
+        self.fail("no %s beside %s" % (name, DLL))
 
     def test_imports_the_internet_library_the_kernel_and_the_c_runtime_only(self):
         tables = self.imports()

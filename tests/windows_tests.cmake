@@ -39,3 +39,73 @@ set_tests_properties(dll.end_to_end PROPERTIES TIMEOUT 900 ENVIRONMENT
 add_test(NAME tool.norrik_send_exe COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/norrik_send_exe_test.py)
 set_tests_properties(tool.norrik_send_exe PROPERTIES ENVIRONMENT
   "WINE_ENV=${ZOVOZU_WINE_ENV};NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>")
+
+# Hosts built in the platform's own compiler's ABI: clang for *-windows-msvc
+# over the toolchain's SDK headers (which want a GNU-compatible compiler and,
+# for i686, _X86_), linked by lld-link with no C runtime, one against each
+# import library. They call every export by its decorated name.
+find_program(ZOVOZU_CLANG NAMES clang clang-14)
+find_program(ZOVOZU_LLD_LINK NAMES lld-link lld-link-14)
+find_program(ZOVOZU_LLVM_READOBJ NAMES llvm-readobj llvm-readobj-14)
+if(NOT ZOVOZU_CLANG OR NOT ZOVOZU_LLD_LINK OR NOT ZOVOZU_LLVM_READOBJ)
+  message(FATAL_ERROR "The Windows tests build hosts of the platform compiler's ABI with Debian's clang, lld and "
+    "llvm: install them (scripts/test.sh does).")
+endif()
+set_property(TEST dll.tables APPEND PROPERTY ENVIRONMENT "ZOVOZU_LLVM_READOBJ=${ZOVOZU_LLVM_READOBJ}")
+
+set(msvc_dir ${CMAKE_CURRENT_BINARY_DIR}/msvc_abi)
+# The kernel's few calls the host makes, with their stack bytes (i686's
+# __stdcall decoration).
+set(msvc_kernel_calls ExitProcess 4 GetFileAttributesW 4 GetModuleHandleW 4 GetProcAddress 8 GetStdHandle 4
+  WriteFile 20)
+set(msvc_kernel_def "LIBRARY KERNEL32.dll\nEXPORTS\n")
+while(msvc_kernel_calls)
+  list(POP_FRONT msvc_kernel_calls call bytes)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    string(APPEND msvc_kernel_def "    ${call}@${bytes}\n")
+  else()
+    string(APPEND msvc_kernel_def "    ${call}\n")
+  endif()
+endwhile()
+file(CONFIGURE OUTPUT ${msvc_dir}/kernel32.def CONTENT "${msvc_kernel_def}")
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(msvc_target i686-pc-windows-msvc)
+  set(msvc_machine i386)
+  set(msvc_sdk_defines -D_X86_)
+else()
+  set(msvc_target x86_64-pc-windows-msvc)
+  set(msvc_machine i386:x86-64)
+  set(msvc_sdk_defines)
+endif()
+add_custom_command(OUTPUT ${msvc_dir}/kernel32.lib
+  COMMAND ${ZOVOZU_LLVM_DLLTOOL} -m ${msvc_machine} -k -d kernel32.def -l kernel32.lib
+  DEPENDS ${msvc_dir}/kernel32.def WORKING_DIRECTORY ${msvc_dir} VERBATIM)
+add_custom_command(OUTPUT ${msvc_dir}/msvc_abi_host.obj
+  COMMAND ${ZOVOZU_CLANG} --target=${msvc_target} -fgnuc-version=4.2.1 ${msvc_sdk_defines} -DUNICODE -D_UNICODE
+    -fno-exceptions -fno-rtti -fno-builtin -O2 -Wall -Wextra -Werror
+    -I${PROJECT_SOURCE_DIR}/include -isystem ${CMAKE_FIND_ROOT_PATH}/include
+    -c ${CMAKE_CURRENT_SOURCE_DIR}/msvc_abi_host.cpp -o msvc_abi_host.obj
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/msvc_abi_host.cpp ${PROJECT_SOURCE_DIR}/include/ZovozuDOZ.h
+  WORKING_DIRECTORY ${msvc_dir} VERBATIM)
+set(msvc_hosts)
+foreach(implib ZovozuDOZ.lib libZovozuDOZ.dll.a)
+  string(MAKE_C_IDENTIFIER ${implib} implib_id)
+  set(host ${CMAKE_BINARY_DIR}/bin/msvc-abi-host-${implib_id}.exe)
+  add_custom_command(OUTPUT ${host}
+    COMMAND ${ZOVOZU_LLD_LINK} /nologo /entry:Start /subsystem:console /nodefaultlib /out:${host}
+      msvc_abi_host.obj $<TARGET_LINKER_FILE_DIR:ZovozuDOZ>/${implib} kernel32.lib
+    DEPENDS ${msvc_dir}/msvc_abi_host.obj ${msvc_dir}/kernel32.lib ZovozuDOZ $<TARGET_LINKER_FILE:ZovozuDOZ>
+    WORKING_DIRECTORY ${msvc_dir} VERBATIM)
+  list(APPEND msvc_hosts ${host})
+  add_test(NAME dll.msvc_abi_host.${implib_id} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${host}
+    WORKING_DIRECTORY ${msvc_dir})
+endforeach()
+add_custom_target(msvc_abi_hosts ALL DEPENDS ${msvc_hosts})
+
+# The example that loads the DLL at run time, built as a user builds it.
+add_subdirectory(${PROJECT_SOURCE_DIR}/examples/windows ${CMAKE_BINARY_DIR}/examples/windows)
+add_dependencies(load-at-run-time ZovozuDOZ)
+add_test(NAME dll.load_at_run_time_example
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/load_at_run_time_test.py)
+set_tests_properties(dll.load_at_run_time_example PROPERTIES ENVIRONMENT
+  "WINE_ENV=${ZOVOZU_WINE_ENV};EXAMPLE=$<TARGET_FILE:load-at-run-time>")
