@@ -4,7 +4,10 @@
 /* The exported interface of ZovozuDOZ (libZovozuDOZ.so here, ZovozuDOZ.dll
    on the device and on Windows), for C (C11) and C++ (C++11 and later).
    Export ordinals: 1 NorrikSend, 2 CZOVOZUDOZ::CZOVOZUDOZ(),
-   3 CZOVOZUDOZ::operator=, 4 fnZOVOZUDOZ, 5 nZOVOZUDOZ. */
+   3 CZOVOZUDOZ::operator=, 4 fnZOVOZUDOZ, 5 nZOVOZUDOZ. The DLL exports
+   them under the names the platform's own C++ compiler gives these
+   declarations: its hosts link ZovozuDOZ.lib; GCC hosts link
+   libZovozuDOZ.dll.a, which takes GCC's names to the same exports. */
 
 #include <windows.h>
 

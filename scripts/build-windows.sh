@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds ZovozuDOZ.dll, its import library and norrik-send.exe for Windows
-# with Debian's mingw-w64 (installed when missing), in release mode and
-# without the tests:
+# Builds ZovozuDOZ.dll, its import libraries and norrik-send.exe for Windows
+# with Debian's mingw-w64 and llvm-dlltool (installed when missing), in
+# release mode and without the tests:
 #   scripts/build-windows.sh            both widths
 #   scripts/build-windows.sh i686       32-bit only (or x86_64)
 set -euo pipefail
@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 widths=("$@")
 [ ${#widths[@]} -eq 0 ] && widths=(i686 x86_64)
-packages=(cmake make)
+packages=(cmake make llvm)
 for width in "${widths[@]}"; do
   case "$width" in
     i686) packages+=(g++-mingw-w64-i686) ;;
@@ -25,5 +25,6 @@ for width in "${widths[@]}"; do
     -DBUILD_TESTING=OFF -DZOVOZU_BENCHMARKS=OFF >/dev/null
   cmake --build "$dir" -j "$(nproc)" --target ZovozuDOZ norrik-send >/dev/null
   echo "$width: $dir/bin/ZovozuDOZ.dll ($(stat -c %s "$dir/bin/ZovozuDOZ.dll") bytes)," \
-    "$dir/sender/libZovozuDOZ.dll.a, $dir/bin/norrik-send.exe"
+    "$dir/sender/ZovozuDOZ.lib (the platform's own linker), $dir/sender/libZovozuDOZ.dll.a (GCC)," \
+    "$dir/bin/norrik-send.exe"
 done

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh cmake make g++ libcurl4-openssl-dev libc-ares-dev \
-  g++-mingw-w64-i686 g++-mingw-w64-x86-64
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 llvm
 rm -rf packages
 mkdir -p packages
 jobs=$(nproc)

@@ -21,7 +21,7 @@ stage() {
 stage "installing what is missing"
 
 scripts/install-packages.sh cmake make g++ libgtest-dev googletest libbenchmark-dev libcurl4-openssl-dev python3 \
-  g++-arm-linux-gnueabi qemu-user clang libclang-rt-14-dev clang-format iproute2 libc-ares-dev pkg-config unzip
+  g++-arm-linux-gnueabi qemu-user clang lld llvm libclang-rt-14-dev clang-format iproute2 libc-ares-dev pkg-config unzip
 # Windows: Debian's mingw-w64 and Wine for both widths (32-bit Wine needs
 # the i386 architecture).
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -5,8 +5,7 @@
 #include "include/ZovozuDOZ.h"
 
 namespace {
-struct InPlace {
-};
+struct InPlace {};
 } // namespace
 
 // A placement form of our own: the core is built without the C++ library.

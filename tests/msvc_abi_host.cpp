@@ -50,16 +50,17 @@ void* AssignMeasuringStack(void* self, const void* other, long* moved)
 {
     void* result = nullptr;
     long delta = 0;
-    __asm__ volatile("movl %%esp, %%esi\n\t"
-                     "pushl %[other]\n\t"
-                     "movl %[self], %%ecx\n\t"
-                     "calll *%[function]\n\t"
-                     "movl %%esp, %[delta]\n\t"
-                     "subl %%esi, %[delta]\n\t"
-                     "movl %%esi, %%esp"
-                     : "=a"(result), [delta] "=&r"(delta)
-                     : [self] "r"(self), [other] "r"(other), [function] "m"(importedAssignment)
-                     : "ecx", "edx", "esi", "memory", "cc");
+    __asm__ volatile(
+        "movl %%esp, %%esi\n\t"
+        "pushl %[other]\n\t"
+        "movl %[self], %%ecx\n\t"
+        "calll *%[function]\n\t"
+        "movl %%esp, %[delta]\n\t"
+        "subl %%esi, %[delta]\n\t"
+        "movl %%esi, %%esp"
+        : "=a"(result), [delta] "=&r"(delta)
+        : [self] "r"(self), [other] "r"(other), [function] "m"(importedAssignment)
+        : "ecx", "edx", "esi", "memory", "cc");
     *moved = delta;
     return result;
 }

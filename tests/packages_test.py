@@ -25,7 +25,7 @@ LINUX = DOCS | CMAKE_PACKAGE | {
     "lib/pkgconfig/zovozudoz.pc"}
 WINDOWS = DOCS | CMAKE_PACKAGE | {
     "bin/ZovozuDOZ.dll", "bin/norrik-send.exe", "include/ZovozuDOZ.h", "lib/libZovozuDOZ.dll.a",
-    "lib/ZovozuDOZ.def"}
+    "lib/libZovozuDOZ.def", "lib/ZovozuDOZ.lib", "lib/ZovozuDOZ.def"}
 
 
 def one(pattern):

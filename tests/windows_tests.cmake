@@ -80,12 +80,18 @@ endif()
 add_custom_command(OUTPUT ${msvc_dir}/kernel32.lib
   COMMAND ${ZOVOZU_LLVM_DLLTOOL} -m ${msvc_machine} -k -d kernel32.def -l kernel32.lib
   DEPENDS ${msvc_dir}/kernel32.def WORKING_DIRECTORY ${msvc_dir} VERBATIM)
+set(msvc_compile ${ZOVOZU_CLANG} --target=${msvc_target} -fgnuc-version=4.2.1 ${msvc_sdk_defines} -DUNICODE
+  -D_UNICODE -fno-builtin -O2 -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR}/include
+  -isystem ${CMAKE_FIND_ROOT_PATH}/include)
 add_custom_command(OUTPUT ${msvc_dir}/msvc_abi_host.obj
-  COMMAND ${ZOVOZU_CLANG} --target=${msvc_target} -fgnuc-version=4.2.1 ${msvc_sdk_defines} -DUNICODE -D_UNICODE
-    -fno-exceptions -fno-rtti -fno-builtin -O2 -Wall -Wextra -Werror
-    -I${PROJECT_SOURCE_DIR}/include -isystem ${CMAKE_FIND_ROOT_PATH}/include
-    -c ${CMAKE_CURRENT_SOURCE_DIR}/msvc_abi_host.cpp -o msvc_abi_host.obj
+  COMMAND ${msvc_compile} -fno-exceptions -fno-rtti -c ${CMAKE_CURRENT_SOURCE_DIR}/msvc_abi_host.cpp
+    -o msvc_abi_host.obj
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/msvc_abi_host.cpp ${PROJECT_SOURCE_DIR}/include/ZovozuDOZ.h
+  WORKING_DIRECTORY ${msvc_dir} VERBATIM)
+# The header as a C11 host of that compiler sees it.
+add_custom_command(OUTPUT ${msvc_dir}/public_header_c_test.obj
+  COMMAND ${msvc_compile} -std=c11 -c ${CMAKE_CURRENT_SOURCE_DIR}/public_header_c_test.c -o public_header_c_test.obj
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/public_header_c_test.c ${PROJECT_SOURCE_DIR}/include/ZovozuDOZ.h
   WORKING_DIRECTORY ${msvc_dir} VERBATIM)
 set(msvc_hosts)
 foreach(implib ZovozuDOZ.lib libZovozuDOZ.dll.a)
@@ -100,7 +106,7 @@ foreach(implib ZovozuDOZ.lib libZovozuDOZ.dll.a)
   add_test(NAME dll.msvc_abi_host.${implib_id} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${host}
     WORKING_DIRECTORY ${msvc_dir})
 endforeach()
-add_custom_target(msvc_abi_hosts ALL DEPENDS ${msvc_hosts})
+add_custom_target(msvc_abi_hosts ALL DEPENDS ${msvc_hosts} ${msvc_dir}/public_header_c_test.obj)
 
 # The example that loads the DLL at run time, built as a user builds it.
 add_subdirectory(${PROJECT_SOURCE_DIR}/examples/windows ${CMAKE_BINARY_DIR}/examples/windows)
