@@ -88,11 +88,17 @@ add_custom_command(OUTPUT ${msvc_dir}/msvc_abi_host.obj
     -o msvc_abi_host.obj
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/msvc_abi_host.cpp ${PROJECT_SOURCE_DIR}/include/ZovozuDOZ.h
   WORKING_DIRECTORY ${msvc_dir} VERBATIM)
-# The header as a C11 host of that compiler sees it.
-add_custom_command(OUTPUT ${msvc_dir}/public_header_c_test.obj
-  COMMAND ${msvc_compile} -std=c11 -c ${CMAKE_CURRENT_SOURCE_DIR}/public_header_c_test.c -o public_header_c_test.obj
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/public_header_c_test.c ${PROJECT_SOURCE_DIR}/include/ZovozuDOZ.h
-  WORKING_DIRECTORY ${msvc_dir} VERBATIM)
+# The header as a C11 host of that compiler sees it, and the run-time
+# loading example as that compiler takes it.
+set(msvc_objects)
+foreach(source tests/public_header_c_test.c examples/windows/load_at_run_time.c)
+  get_filename_component(object ${source} NAME_WE)
+  add_custom_command(OUTPUT ${msvc_dir}/${object}.obj
+    COMMAND ${msvc_compile} -std=c11 -c ${PROJECT_SOURCE_DIR}/${source} -o ${object}.obj
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/include/ZovozuDOZ.h
+    WORKING_DIRECTORY ${msvc_dir} VERBATIM)
+  list(APPEND msvc_objects ${msvc_dir}/${object}.obj)
+endforeach()
 set(msvc_hosts)
 foreach(implib ZovozuDOZ.lib libZovozuDOZ.dll.a)
   string(MAKE_C_IDENTIFIER ${implib} implib_id)
@@ -106,7 +112,7 @@ foreach(implib ZovozuDOZ.lib libZovozuDOZ.dll.a)
   add_test(NAME dll.msvc_abi_host.${implib_id} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} ${host}
     WORKING_DIRECTORY ${msvc_dir})
 endforeach()
-add_custom_target(msvc_abi_hosts ALL DEPENDS ${msvc_hosts} ${msvc_dir}/public_header_c_test.obj)
+add_custom_target(msvc_abi_hosts ALL DEPENDS ${msvc_hosts} ${msvc_objects})
 
 # The example that loads the DLL at run time, built as a user builds it.
 add_subdirectory(${PROJECT_SOURCE_DIR}/examples/windows ${CMAKE_BINARY_DIR}/examples/windows)

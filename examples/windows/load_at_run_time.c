@@ -12,6 +12,8 @@
    ran to its end. */
 typedef int(__cdecl* NorrikSendFunction)(LPCWSTR user, LPCWSTR password, LPCWSTR status, LPCWSTR outputPath);
 typedef int(__cdecl* SampleFunction)(void);
+/* What GetProcAddress finds, typeless until the host names it. */
+typedef void (*Export)(void);
 
 static const struct {
     WORD ordinal;
@@ -41,7 +43,7 @@ int wmain(int argc, wchar_t** argv)
         fprintf(stderr, "ZovozuDOZ.dll could not be loaded (error %lu)\n", (unsigned long)GetLastError());
         return 1;
     }
-    FARPROC found[EXPORT_COUNT + 1] = {NULL};
+    Export found[EXPORT_COUNT + 1] = {NULL};
     int good = 1;
     for (size_t i = 0; i < EXPORT_COUNT; ++i) {
         FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(kExports[i].ordinal));
@@ -50,7 +52,7 @@ int wmain(int argc, wchar_t** argv)
         printf("%u %-36s %s\n", kExports[i].ordinal, kExports[i].name,
                same ? "found by ordinal and by name" : "MISSING, or not the same by ordinal and by name");
         good = good && same;
-        found[kExports[i].ordinal] = byOrdinal;
+        found[kExports[i].ordinal] = (Export)byOrdinal;
     }
     if (good) {
         /* The class's members are for hosts that include the header and
