@@ -54,35 +54,27 @@ endif()
 set_property(TEST dll.tables APPEND PROPERTY ENVIRONMENT "ZOVOZU_LLVM_READOBJ=${ZOVOZU_LLVM_READOBJ}")
 
 set(msvc_dir ${CMAKE_CURRENT_BINARY_DIR}/msvc_abi)
-# The kernel's few calls the host makes, with their stack bytes (i686's
-# __stdcall decoration).
+# The kernel's few calls the host makes, with their stack bytes: i686's
+# __stdcall names carry them.
 set(msvc_kernel_calls ExitProcess 4 GetFileAttributesW 4 GetModuleHandleW 4 GetProcAddress 8 GetStdHandle 4
   WriteFile 20)
 set(msvc_kernel_def "LIBRARY KERNEL32.dll\nEXPORTS\n")
 while(msvc_kernel_calls)
   list(POP_FRONT msvc_kernel_calls call bytes)
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    string(APPEND msvc_kernel_def "    ${call}@${bytes}\n")
-  else()
-    string(APPEND msvc_kernel_def "    ${call}\n")
+    string(APPEND call "@${bytes}")
   endif()
+  string(APPEND msvc_kernel_def "    ${call}\n")
 endwhile()
 file(CONFIGURE OUTPUT ${msvc_dir}/kernel32.def CONTENT "${msvc_kernel_def}")
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(msvc_target i686-pc-windows-msvc)
-  set(msvc_machine i386)
-  set(msvc_sdk_defines -D_X86_)
-else()
-  set(msvc_target x86_64-pc-windows-msvc)
-  set(msvc_machine i386:x86-64)
-  set(msvc_sdk_defines)
-endif()
 add_custom_command(OUTPUT ${msvc_dir}/kernel32.lib
-  COMMAND ${ZOVOZU_LLVM_DLLTOOL} -m ${msvc_machine} -k -d kernel32.def -l kernel32.lib
+  COMMAND ${ZOVOZU_LLVM_DLLTOOL} -m ${ZOVOZU_LLVM_MACHINE} -k -d kernel32.def -l kernel32.lib
   DEPENDS ${msvc_dir}/kernel32.def WORKING_DIRECTORY ${msvc_dir} VERBATIM)
-set(msvc_compile ${ZOVOZU_CLANG} --target=${msvc_target} -fgnuc-version=4.2.1 ${msvc_sdk_defines} -DUNICODE
-  -D_UNICODE -fno-builtin -O2 -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR}/include
-  -isystem ${CMAKE_FIND_ROOT_PATH}/include)
+set(msvc_compile ${ZOVOZU_CLANG} --target=${ZOVOZU_MSVC_TARGET} -fgnuc-version=4.2.1 -DUNICODE -D_UNICODE
+  -fno-builtin -O2 -Wall -Wextra -Werror -I${PROJECT_SOURCE_DIR}/include -isystem ${CMAKE_FIND_ROOT_PATH}/include)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  list(APPEND msvc_compile -D_X86_)
+endif()
 add_custom_command(OUTPUT ${msvc_dir}/msvc_abi_host.obj
   COMMAND ${msvc_compile} -fno-exceptions -fno-rtti -c ${CMAKE_CURRENT_SOURCE_DIR}/msvc_abi_host.cpp
     -o msvc_abi_host.obj
