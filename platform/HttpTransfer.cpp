@@ -150,7 +150,7 @@ CURLcode HttpTransfer::SetOptions(const RequestHead& head, uint64_t bodyLength)
     set(CURLOPT_HTTP_VERSION, static_cast<long>(head.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
     if (!head.agent.empty())
         set(CURLOPT_USERAGENT, head.agent.c_str());
-    set(CURLOPT_CONNECTTIMEOUT_MS, ConnectTimeoutMs());
+    set(CURLOPT_CONNECTTIMEOUT_MS, timeouts_.connectMs);
     set(CURLOPT_BUFFERSIZE, kSocketRead);
 
     if (head.verb == "GET" && bodyLength == 0) {
@@ -182,7 +182,7 @@ DWORD HttpTransfer::DrivingFailed(CURLMcode code)
 }
 
 template <class Goal>
-DWORD HttpTransfer::Drive(Goal reached, bool idleClock)
+DWORD HttpTransfer::Drive(Goal reached, long idleMs)
 {
     Touch();
     for (;;) {
@@ -201,8 +201,7 @@ DWORD HttpTransfer::Drive(Goal reached, bool idleClock)
         if (reached() || finished_)
             return ERROR_SUCCESS;
         long waitMs = 1000;
-        if (idleClock) {
-            const long idleMs = IdleTimeoutMs();
+        if (idleMs > 0) {
             const long quietMs = static_cast<long>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastProgress_)
                     .count());
@@ -221,12 +220,13 @@ DWORD HttpTransfer::Start(const RequestHead& head, uint64_t bodyLength)
     if (stage_ != Stage::Idle)
         return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     bodyTotal_ = bodyLength;
+    timeouts_ = Capped(head.timeouts);
     if (const CURLcode said = Configure(head, bodyLength))
         return Fail(ErrorForResult(said));
     if (const CURLMcode added = curl_multi_add_handle(multi_, easy_))
         return Fail(added == CURLM_OUT_OF_MEMORY ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INTERNET_INTERNAL_ERROR);
     // Until the connection stands, libcurl's connect timeout governs.
-    if (const DWORD error = Drive([this] { return connected_; }, false))
+    if (const DWORD error = Drive([this] { return connected_; }, 0))
         return Fail(error);
     if (finished_ && (!connected_ || result_ != CURLE_OK))
         return Fail(FinishedError());
@@ -246,7 +246,7 @@ DWORD HttpTransfer::Write(const void* data, size_t size, size_t& written)
     pending_ = static_cast<const unsigned char*>(data);
     pendingSize_ = size;
     curl_easy_pause(easy_, CURLPAUSE_CONT);
-    const DWORD drove = Drive([this] { return pendingSize_ == 0; }, true);
+    const DWORD drove = Drive([this] { return pendingSize_ == 0; }, timeouts_.sendMs);
     written = size - pendingSize_;
     const bool taken = pendingSize_ == 0;
     pending_ = nullptr; // the caller's bytes are never touched after the call
@@ -265,7 +265,7 @@ DWORD HttpTransfer::End()
     if (bodySent_ < bodyTotal_)
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE); // the body is short of what was announced
     curl_easy_pause(easy_, CURLPAUSE_CONT);
-    if (const DWORD error = Drive([this] { return replyHeadComplete_; }, true))
+    if (const DWORD error = Drive([this] { return replyHeadComplete_; }, timeouts_.receiveMs))
         return Fail(error);
     if (!replyHeadComplete_)
         return Fail(FinishedError());
@@ -284,7 +284,7 @@ DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& got)
         if (finished_)
             return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
         curl_easy_pause(easy_, CURLPAUSE_CONT);
-        if (const DWORD error = Drive([this] { return receivedStart_ != receivedEnd_; }, true))
+        if (const DWORD error = Drive([this] { return receivedStart_ != receivedEnd_; }, timeouts_.receiveMs))
             return Fail(error);
         if (receivedStart_ == receivedEnd_) // the body ended, or the exchange failed
             return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));

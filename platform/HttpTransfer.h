@@ -2,6 +2,7 @@
 #define ZOVOZU_PLATFORM_HTTP_TRANSFER_H
 
 #include "platform/Routing.h"
+#include "platform/Timeouts.h"
 
 #include <windows.h>
 
@@ -18,6 +19,7 @@ namespace zovozu_platform {
 // Everything the request head is made of.
 struct RequestHead {
     std::string agent;
+    Timeouts timeouts;           // as set when the request was opened, before the seam's caps
     Endpoint requested;          // named in the URL and the Host header
     Endpoint target;             // where the connection really goes
     std::string targetAddresses; // numeric, comma separated; empty for a numeric target
@@ -77,11 +79,10 @@ private:
     CURLcode SetRoute(const RequestHead& head);
     CURLcode SetOptions(const RequestHead& head, uint64_t bodyLength);
     // Runs the transfer until `reached` holds or it finished: ERROR_SUCCESS;
-    // ERROR_INTERNET_TIMEOUT on a stall (no progress for the idle timeout,
-    // when `idleClock`); ERROR_INTERNET_INTERNAL_ERROR when libcurl's driving
-    // call failed.
+    // ERROR_INTERNET_TIMEOUT on a stall (no progress for `idleMs`, when not
+    // 0); ERROR_INTERNET_INTERNAL_ERROR when libcurl's driving call failed.
     template <class Goal>
-    DWORD Drive(Goal reached, bool idleClock);
+    DWORD Drive(Goal reached, long idleMs);
     DWORD DrivingFailed(CURLMcode code);
     DWORD Fail(DWORD error);
     DWORD FinishedError() const;
@@ -101,6 +102,7 @@ private:
     CURLcode result_ = CURLE_OK;
     CURLMcode driveCode_ = CURLM_OK; // what the failed driving call said
     std::chrono::steady_clock::time_point lastProgress_;
+    Timeouts timeouts_; // the ones that apply, from Start on
 
     // Body: the caller's bytes on loan for the length of one Write.
     const unsigned char* pending_ = nullptr;

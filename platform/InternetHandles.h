@@ -3,6 +3,7 @@
 
 #include "platform/HandleTable.h"
 #include "platform/HttpTransfer.h"
+#include "platform/Timeouts.h"
 
 #include <mutex>
 #include <string>
@@ -13,12 +14,14 @@ class InternetSession : public HandleObject {
 public:
     static const HandleKind kKind = kSessionHandle;
     std::string agent;
+    Timeouts timeouts; // for what is opened under it from now on
 };
 
 class InternetConnection : public HandleObject {
 public:
     static const HandleKind kKind = kConnectionHandle;
     std::string agent;
+    Timeouts timeouts;
     Endpoint requested;
     Endpoint target;
     std::string targetAddresses;

@@ -11,6 +11,7 @@
 // library calls it. EXTRA: hosts and tools may, the library does not.
 #define ZOVOZU_PLATFORM_OPERATIONS(X) \
     X(InternetOpenW, CORE)            \
+    X(InternetSetOptionW, CORE)       \
     X(InternetConnectW, CORE)         \
     X(HttpOpenRequestW, CORE)         \
     X(HttpAddRequestHeadersW, CORE)   \
@@ -41,6 +42,7 @@
 // name: the operations that can fail, and libcurl's driving call.
 #define ZOVOZU_PLATFORM_SEAM_CALLS(X) \
     X(InternetOpenW)                  \
+    X(InternetSetOptionW)             \
     X(InternetConnectW)               \
     X(HttpOpenRequestW)               \
     X(HttpAddRequestHeadersW)         \

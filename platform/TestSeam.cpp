@@ -16,13 +16,16 @@ const char* const kSeamNames[] = {
 };
 const size_t kSeamCallCount = sizeof(kSeamNames) / sizeof(kSeamNames[0]);
 
-const long kDefaultConnectTimeoutMs = 30000;
-const long kDefaultIdleTimeoutMs = 60000;
-
 // Failures asked for and not yet used, per call.
 std::atomic<int> pendingFailures[kSeamCallCount];
-std::atomic<long> connectTimeoutMs{kDefaultConnectTimeoutMs};
-std::atomic<long> idleTimeoutMs{kDefaultIdleTimeoutMs};
+// Caps a test set on the waits; 0: none.
+std::atomic<long> connectCapMs{0};
+std::atomic<long> idleCapMs{0};
+
+long CapOf(long ms, long cap)
+{
+    return cap > 0 && cap < ms ? cap : ms;
+}
 
 } // namespace
 
@@ -37,14 +40,13 @@ bool SeamFails(SeamCall call)
     return false;
 }
 
-long ConnectTimeoutMs()
+Timeouts Capped(const Timeouts& set)
 {
-    return connectTimeoutMs.load();
-}
-
-long IdleTimeoutMs()
-{
-    return idleTimeoutMs.load();
+    Timeouts capped;
+    capped.connectMs = CapOf(set.connectMs, connectCapMs.load());
+    capped.sendMs = CapOf(set.sendMs, idleCapMs.load());
+    capped.receiveMs = CapOf(set.receiveMs, idleCapMs.load());
+    return capped;
 }
 
 } // namespace zovozu_platform
@@ -66,6 +68,6 @@ BOOL ZovozuPlatformFailNext(const char* operation)
 
 void ZovozuPlatformSetTimeouts(DWORD connectMs, DWORD idleMs)
 {
-    connectTimeoutMs = connectMs == 0 ? kDefaultConnectTimeoutMs : static_cast<long>(connectMs);
-    idleTimeoutMs = idleMs == 0 ? kDefaultIdleTimeoutMs : static_cast<long>(idleMs);
+    connectCapMs = static_cast<long>(connectMs);
+    idleCapMs = static_cast<long>(idleMs);
 }

@@ -2,6 +2,7 @@
 #define ZOVOZU_PLATFORM_TEST_SEAM_H
 
 #include "platform/Operations.h"
+#include "platform/Timeouts.h"
 
 namespace zovozu_platform {
 
@@ -16,8 +17,8 @@ enum class SeamCall {
 // this answer.
 bool SeamFails(SeamCall call);
 
-long ConnectTimeoutMs();
-long IdleTimeoutMs();
+// `set`, each wait capped by what a test shortened it to.
+Timeouts Capped(const Timeouts& set);
 
 } // namespace zovozu_platform
 

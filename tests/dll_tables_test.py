@@ -36,7 +36,7 @@ EXPORTS = {
 GCC_NAMES = {2: "_ZN10CZOVOZUDOZC1Ev", 3: "_ZN10CZOVOZUDOZaSERKS_", 4: "_Z11fnZOVOZUDOZv", 5: "nZOVOZUDOZ"}
 # What the sender calls, by name.
 PLATFORM_CALLS = {
-    "wininet.dll": {"InternetOpenW", "InternetConnectW", "HttpOpenRequestW", "HttpAddRequestHeadersW",
+    "wininet.dll": {"InternetOpenW", "InternetSetOptionW", "InternetConnectW", "HttpOpenRequestW", "HttpAddRequestHeadersW",
                     "HttpSendRequestExW", "InternetWriteFile", "HttpEndRequestW", "InternetReadFile",
                     "InternetCloseHandle"},
     "kernel32.dll": {"WideCharToMultiByte", "CreateFileW", "WriteFile", "CloseHandle", "DeleteFileW", "lstrlenW"},

@@ -224,6 +224,71 @@ TEST_F(Internet, ServerThatNeverAnswersTimesOut)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+// The session's own deadlines govern what is opened under it, without the
+// seam: a receive timeout of 300 ms ends the wait for a reply that never
+// comes.
+TEST_F(Internet, SessionDeadlinesBoundTheWaits)
+{
+    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Stall, ""}});
+    RouteTo(server.Port());
+    InternetHandle session(InternetOpenW(u"Norrik Updater", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    DWORD ms = 300;
+    ASSERT_TRUE(InternetSetOptionW(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms));
+    ms = 2000;
+    ASSERT_TRUE(InternetSetOptionW(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &ms, sizeof ms));
+    ASSERT_TRUE(InternetSetOptionW(session.get(), INTERNET_OPTION_SEND_TIMEOUT, &ms, sizeof ms));
+    InternetHandle connection(
+        InternetConnectW(session.get(), kHost.c_str(), 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1));
+    InternetHandle request(HttpOpenRequestW(connection.get(), u"POST", u"/", nullptr, nullptr, nullptr, 0, 0));
+    INTERNET_BUFFERS record = {};
+    record.dwStructSize = sizeof record;
+    record.dwBufferTotal = 1;
+    ASSERT_TRUE(HttpSendRequestExW(request.get(), &record, nullptr, 0, 0));
+    DWORD written = 0;
+    ASSERT_TRUE(InternetWriteFile(request.get(), "x", 1, &written));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(HttpEndRequestW(request.get(), nullptr, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(250));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+}
+
+TEST_F(Internet, DeadlinesThatCannotBeSetAreRefused)
+{
+    InternetHandle session(InternetOpenW(u"Norrik Updater", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    InternetHandle connection(
+        InternetConnectW(session.get(), u"127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1));
+    ASSERT_TRUE(connection);
+    DWORD ms = 1000;
+    DWORD zero = 0;
+    DWORD forever = 0xFFFFFFFFu;
+    struct Case {
+        const char* what;
+        HINTERNET handle;
+        DWORD option;
+        DWORD* value;
+        DWORD length;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"no bound: 0", session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &zero, 4, ERROR_INVALID_PARAMETER},
+        {"no bound: infinite", session.get(), INTERNET_OPTION_SEND_TIMEOUT, &forever, 4, ERROR_INVALID_PARAMETER},
+        {"wrong length", session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &ms, 2, ERROR_INVALID_PARAMETER},
+        {"no buffer", session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, nullptr, 4, ERROR_INVALID_PARAMETER},
+        {"unknown option", session.get(), 1, &ms, 4, ERROR_INTERNET_INVALID_OPTION},
+        {"a connection", connection.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, 4,
+         ERROR_INTERNET_INCORRECT_HANDLE_TYPE},
+        {"not a handle", reinterpret_cast<HINTERNET>(0x7fffffff), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, 4,
+         ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(InternetSetOptionW(c.handle, c.option, c.value, c.length)) << c.what;
+        EXPECT_EQ(GetLastError(), c.error) << c.what;
+    }
+}
+
 TEST_F(Internet, ServerThatStallsInTheBodyTimesOutTheRead)
 {
     ZovozuPlatformSetTimeouts(2000, 300);

@@ -44,6 +44,9 @@ TEST(NorrikSend, CallsThePlatformInOrderWithItsArguments)
         "WideCharToMultiByte(0, 0, \"bob\", -1, 8, null, null)",
         "WideCharToMultiByte(0, 0, \"pw\", -1, 6, null, null)",
         "InternetOpenW(\"Norrik Updater\", 1, null, null, 0)",
+        "InternetSetOptionW(session, 2, 30000, 4)",
+        "InternetSetOptionW(session, 5, 60000, 4)",
+        "InternetSetOptionW(session, 6, 60000, 4)",
         "InternetConnectW(session, \"status.norrik.example\", 80, null, null, 3, 0, 1)",
         "HttpOpenRequestW(connection, \"POST\", \"/statuses/update.xml\", null, null, [\"*/*\", null], 0x80000100, 0)",
         "_snwprintf(1000, \"Authorization: Basic %s\\r\\nContent-type: application/x-www-form-urlencoded\\r\\n\")",
@@ -72,6 +75,24 @@ TEST(NorrikSend, CallsThePlatformInOrderWithItsArguments)
     };
     EXPECT_EQ(platform.calls, expected);
     EXPECT_EQ(platform.fileBytes, platform.reply);
+}
+
+// The deadlines are the library's own wish, not a condition: refused, the
+// exchange runs as it would have, on the internet library's defaults.
+TEST(NorrikSend, RefusedDeadlinesChangeNothing)
+{
+    RecordingPlatform& taken = RecordingPlatform::Reset();
+    taken.reply = "reply";
+    ASSERT_EQ(NorrikSend(TEXT("u"), TEXT("p"), TEXT("s"), TEXT("out")), 999);
+    const std::vector<std::string> calls = taken.calls;
+
+    RecordingPlatform& refused = RecordingPlatform::Reset();
+    refused.failing.insert("InternetSetOptionW");
+    refused.reply = "reply";
+    EXPECT_EQ(NorrikSend(TEXT("u"), TEXT("p"), TEXT("s"), TEXT("out")), 999);
+    EXPECT_EQ(refused.calls, calls);
+    EXPECT_EQ(CountOf(refused.calls, "InternetSetOptionW(session, "), 3u);
+    EXPECT_EQ(refused.fileBytes, "reply");
 }
 
 struct FailureCase {

@@ -24,8 +24,9 @@ ZOVOZU_PLATFORM_API BOOL ZovozuPlatformFailNext(const char* operation);
 // libcurl's own driving call failed: libcurl's code (CURLMcode) and message,
 // as last seen on this thread (0 and "" while none failed).
 ZOVOZU_PLATFORM_API int ZovozuPlatformLastLibcurlFailure(const char** message);
-// Shortens the timeouts (milliseconds; 0 restores the default): connecting
-// (30 s) and waiting without progress in any send, write, end or read (60 s).
+// Caps the timeouts (milliseconds; 0: no cap) below what each session set
+// (InternetSetOptionW; 30 s and 60 s unless changed): connecting, and waiting
+// without progress in any write, end or read.
 ZOVOZU_PLATFORM_API void ZovozuPlatformSetTimeouts(DWORD connectMs, DWORD idleMs);
 
 #endif

@@ -15,6 +15,10 @@ typedef WORD INTERNET_PORT;
 #define INTERNET_SERVICE_HTTP 3
 #define INTERNET_DEFAULT_HTTP_PORT 80
 
+#define INTERNET_OPTION_CONNECT_TIMEOUT 2
+#define INTERNET_OPTION_SEND_TIMEOUT 5
+#define INTERNET_OPTION_RECEIVE_TIMEOUT 6
+
 #define INTERNET_FLAG_RELOAD 0x80000000u
 #define INTERNET_FLAG_PRAGMA_NOCACHE 0x00000100u
 
@@ -27,6 +31,7 @@ typedef WORD INTERNET_PORT;
 #define ERROR_INTERNET_TIMEOUT 12002
 #define ERROR_INTERNET_INTERNAL_ERROR 12004
 #define ERROR_INTERNET_INVALID_URL 12005
+#define ERROR_INTERNET_INVALID_OPTION 12009
 #define ERROR_INTERNET_NAME_NOT_RESOLVED 12007
 #define ERROR_INTERNET_INCORRECT_HANDLE_TYPE 12018
 #define ERROR_INTERNET_INCORRECT_HANDLE_STATE 12019
@@ -61,6 +66,17 @@ typedef LPINTERNET_BUFFERSW LPINTERNET_BUFFERS;
 // sessions at once.
 ZOVOZU_PLATFORM_API HINTERNET WINAPI InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass,
                                                    DWORD flags);
+// Relied on: on a session, INTERNET_OPTION_CONNECT_TIMEOUT (connecting, name
+// resolution included), INTERNET_OPTION_SEND_TIMEOUT (no progress while the
+// body goes out) and INTERNET_OPTION_RECEIVE_TIMEOUT (no progress while the
+// reply's head or body is awaited), each a DWORD of milliseconds
+// (`bufferLength` 4), for the connections and requests opened under it
+// afterwards; until set, 30 s, 60 s and 60 s. A wait that runs out fails its
+// step with ERROR_INTERNET_TIMEOUT.
+// Extra: 0 and values above 0x7FFFFFFF are refused (ERROR_INVALID_PARAMETER):
+// no wait goes without a bound; other options ERROR_INTERNET_INVALID_OPTION;
+// a connection or request ERROR_INTERNET_INCORRECT_HANDLE_TYPE.
+ZOVOZU_PLATFORM_API BOOL WINAPI InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength);
 // Relied on: a connection that keeps host and port, INTERNET_SERVICE_HTTP,
 // no user name or password (the caller sends its own Authorization header).
 // The host, after routing (<ZovozuPlatformControl.h>), is resolved here, from
@@ -109,7 +125,7 @@ ZOVOZU_PLATFORM_API BOOL WINAPI HttpSendRequestExW(HINTERNET request, LPINTERNET
                                                    LPINTERNET_BUFFERSW buffersOut, DWORD flags, DWORD_PTR context);
 // Relied on: sends the bytes as (part of) the body and reports how many were
 // taken; the buffer is not touched after the call returns. FALSE when the
-// connection fails or the server takes nothing for the idle timeout.
+// connection fails or the server takes nothing for the send timeout.
 // Extra: FALSE, and nothing sent, for bytes beyond the announced length
 // (ERROR_INVALID_PARAMETER).
 ZOVOZU_PLATFORM_API BOOL WINAPI InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite,
@@ -119,7 +135,7 @@ ZOVOZU_PLATFORM_API BOOL WINAPI InternetWriteFile(HINTERNET request, LPCVOID buf
 // followed. FALSE when the body is short of the announced length
 // (ERROR_INTERNET_INCORRECT_HANDLE_STATE), the server closed or reset
 // (ERROR_INTERNET_CONNECTION_ABORTED, ..._RESET), the head is malformed
-// (ERROR_HTTP_INVALID_SERVER_RESPONSE) or nothing came for the idle timeout
+// (ERROR_HTTP_INVALID_SERVER_RESPONSE) or nothing came for the receive timeout
 // (ERROR_INTERNET_TIMEOUT).
 ZOVOZU_PLATFORM_API BOOL WINAPI HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW buffersOut, DWORD flags,
                                                 DWORD_PTR context);
@@ -127,7 +143,7 @@ ZOVOZU_PLATFORM_API BOOL WINAPI HttpEndRequestW(HINTERNET request, LPINTERNET_BU
 // (Content-Length, chunked, or until close), up to `bytesToRead` bytes.
 // Blocks until it has at least one byte or the body has ended: TRUE with a
 // count of 0 at the end; FALSE with a count of 0 on a failure (reset,
-// truncated body, idle timeout). Bytes that arrived before a failure come
+// truncated body, receive timeout). Bytes that arrived before a failure come
 // first; the failure shows on the next read. Memory stays bounded whatever
 // the reply's size: at most 256 KB received and not yet read; beyond that, or
 // between calls, the transfer does not move (TCP flow control holds the

@@ -9,6 +9,7 @@
 #define lstrlenW ZovozuDouble_lstrlenW
 #define _snwprintf ZovozuDouble__snwprintf
 #define InternetOpenW ZovozuDouble_InternetOpenW
+#define InternetSetOptionW ZovozuDouble_InternetSetOptionW
 #define InternetConnectW ZovozuDouble_InternetConnectW
 #define HttpOpenRequestW ZovozuDouble_HttpOpenRequestW
 #define HttpAddRequestHeadersW ZovozuDouble_HttpAddRequestHeadersW

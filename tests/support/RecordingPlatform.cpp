@@ -153,6 +153,16 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR 
     return Fails("InternetOpenW") ? nullptr : kSession;
 }
 
+BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength)
+{
+    DWORD value = 0;
+    if (buffer != nullptr && bufferLength == sizeof value)
+        std::memcpy(&value, buffer, sizeof value);
+    Record("InternetSetOptionW(" + Name(handle) + ", " + std::to_string(option) + ", " + std::to_string(value) + ", " +
+           std::to_string(bufferLength) + ")");
+    return Fails("InternetSetOptionW") ? FALSE : TRUE;
+}
+
 HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT serverPort, LPCWSTR userName,
                            LPCWSTR password, DWORD service, DWORD flags, DWORD_PTR context)
 {
