@@ -1,4 +1,5 @@
-// Options of an internet session: the waits of what is opened under it.
+// Options of internet handles: the waits of a handle and of what is opened
+// under it afterwards.
 
 #include "platform/Failure.h"
 #include "platform/InternetHandles.h"
@@ -10,28 +11,28 @@
 
 using namespace zovozu_platform;
 
-BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength)
+namespace {
+
+// The wait that `option` names in `timeouts`; null for another option.
+long* WaitOf(Timeouts& timeouts, DWORD option)
 {
-    const std::shared_ptr<InternetSession> session = HandleTable::Find<InternetSession>(handle);
-    if (session == nullptr) {
-        const bool internet = HandleTable::Find<InternetConnection>(handle) != nullptr ||
-                              HandleTable::Find<HttpRequestObject>(handle) != nullptr;
-        return Fail(internet ? ERROR_INTERNET_INCORRECT_HANDLE_TYPE : ERROR_INVALID_HANDLE, FALSE);
-    }
-    long* wait = nullptr;
     switch (option) {
     case INTERNET_OPTION_CONNECT_TIMEOUT:
-        wait = &session->timeouts.connectMs;
-        break;
+        return &timeouts.connectMs;
     case INTERNET_OPTION_SEND_TIMEOUT:
-        wait = &session->timeouts.sendMs;
-        break;
+        return &timeouts.sendMs;
     case INTERNET_OPTION_RECEIVE_TIMEOUT:
-        wait = &session->timeouts.receiveMs;
-        break;
+        return &timeouts.receiveMs;
     default:
-        return Fail(ERROR_INTERNET_INVALID_OPTION, FALSE);
+        return nullptr;
     }
+}
+
+BOOL SetWait(Timeouts& timeouts, DWORD option, LPVOID buffer, DWORD bufferLength)
+{
+    long* wait = WaitOf(timeouts, option);
+    if (wait == nullptr)
+        return Fail(ERROR_INTERNET_INVALID_OPTION, FALSE);
     DWORD ms = 0;
     if (buffer == nullptr || bufferLength != sizeof ms)
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
@@ -43,4 +44,21 @@ BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
         return Fail(ERROR_INTERNET_INTERNAL_ERROR, FALSE);
     *wait = static_cast<long>(ms);
     return TRUE;
+}
+
+} // namespace
+
+BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength)
+{
+    if (const std::shared_ptr<InternetSession> session = HandleTable::Find<InternetSession>(handle))
+        return SetWait(session->timeouts, option, buffer, bufferLength);
+    if (const std::shared_ptr<InternetConnection> connection = HandleTable::Find<InternetConnection>(handle))
+        return SetWait(connection->timeouts, option, buffer, bufferLength);
+    if (const std::shared_ptr<HttpRequestObject> request = HandleTable::Find<HttpRequestObject>(handle)) {
+        std::lock_guard<std::mutex> hold(request->busy);
+        if (request->transfer.Started())
+            return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE, FALSE); // its waits are under way
+        return SetWait(request->head.timeouts, option, buffer, bufferLength);
+    }
+    return Fail(ERROR_INVALID_HANDLE, FALSE);
 }

@@ -224,34 +224,44 @@ TEST_F(Internet, ServerThatNeverAnswersTimesOut)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-// The session's own deadlines govern what is opened under it, without the
-// seam: a receive timeout of 300 ms ends the wait for a reply that never
-// comes.
-TEST_F(Internet, SessionDeadlinesBoundTheWaits)
+// A handle's own deadlines govern it and what is opened under it, without
+// the seam: a receive timeout of 300 ms, set on the session or on the
+// request, ends the wait for a reply that never comes.
+TEST_F(Internet, DeadlinesSetOnAHandleBoundItsWaits)
 {
-    LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Stall, ""}});
-    RouteTo(server.Port());
-    InternetHandle session(InternetOpenW(u"Norrik Updater", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-    DWORD ms = 300;
-    ASSERT_TRUE(InternetSetOptionW(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms));
-    ms = 2000;
-    ASSERT_TRUE(InternetSetOptionW(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &ms, sizeof ms));
-    ASSERT_TRUE(InternetSetOptionW(session.get(), INTERNET_OPTION_SEND_TIMEOUT, &ms, sizeof ms));
-    InternetHandle connection(
-        InternetConnectW(session.get(), kHost.c_str(), 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1));
-    InternetHandle request(HttpOpenRequestW(connection.get(), u"POST", u"/", nullptr, nullptr, nullptr, 0, 0));
-    INTERNET_BUFFERS record = {};
-    record.dwStructSize = sizeof record;
-    record.dwBufferTotal = 1;
-    ASSERT_TRUE(HttpSendRequestExW(request.get(), &record, nullptr, 0, 0));
-    DWORD written = 0;
-    ASSERT_TRUE(InternetWriteFile(request.get(), "x", 1, &written));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(HttpEndRequestW(request.get(), nullptr, 0, 0));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(250));
-    EXPECT_LT(waited, std::chrono::seconds(5));
+    for (const bool onRequest : {false, true}) {
+        SCOPED_TRACE(onRequest ? "on the request" : "on the session");
+        LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Stall, ""}});
+        ZovozuPlatformClearRoutes();
+        RouteTo(server.Port());
+        InternetHandle session(InternetOpenW(u"Norrik Updater", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+        if (!onRequest) {
+            DWORD ms = 300;
+            ASSERT_TRUE(InternetSetOptionW(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms));
+        }
+        InternetHandle connection(
+            InternetConnectW(session.get(), kHost.c_str(), 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 1));
+        InternetHandle request(HttpOpenRequestW(connection.get(), u"POST", u"/", nullptr, nullptr, nullptr, 0, 0));
+        if (onRequest) {
+            DWORD ms = 300;
+            ASSERT_TRUE(InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms));
+        }
+        INTERNET_BUFFERS record = {};
+        record.dwStructSize = sizeof record;
+        record.dwBufferTotal = 1;
+        ASSERT_TRUE(HttpSendRequestExW(request.get(), &record, nullptr, 0, 0));
+        DWORD ms = 300;
+        EXPECT_FALSE(InternetSetOptionW(request.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INCORRECT_HANDLE_STATE));
+        DWORD written = 0;
+        ASSERT_TRUE(InternetWriteFile(request.get(), "x", 1, &written));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(HttpEndRequestW(request.get(), nullptr, 0, 0));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(250));
+        EXPECT_LT(waited, std::chrono::seconds(5));
+    }
 }
 
 TEST_F(Internet, DeadlinesThatCannotBeSetAreRefused)
@@ -277,8 +287,6 @@ TEST_F(Internet, DeadlinesThatCannotBeSetAreRefused)
         {"wrong length", session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &ms, 2, ERROR_INVALID_PARAMETER},
         {"no buffer", session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, nullptr, 4, ERROR_INVALID_PARAMETER},
         {"unknown option", session.get(), 1, &ms, 4, ERROR_INTERNET_INVALID_OPTION},
-        {"a connection", connection.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, 4,
-         ERROR_INTERNET_INCORRECT_HANDLE_TYPE},
         {"not a handle", reinterpret_cast<HINTERNET>(0x7fffffff), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, 4,
          ERROR_INVALID_HANDLE},
     };
@@ -287,6 +295,7 @@ TEST_F(Internet, DeadlinesThatCannotBeSetAreRefused)
         EXPECT_FALSE(InternetSetOptionW(c.handle, c.option, c.value, c.length)) << c.what;
         EXPECT_EQ(GetLastError(), c.error) << c.what;
     }
+    EXPECT_TRUE(InternetSetOptionW(connection.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms));
 }
 
 TEST_F(Internet, ServerThatStallsInTheBodyTimesOutTheRead)

@@ -49,6 +49,9 @@ TEST(NorrikSend, CallsThePlatformInOrderWithItsArguments)
         "InternetSetOptionW(session, 6, 60000, 4)",
         "InternetConnectW(session, \"status.norrik.example\", 80, null, null, 3, 0, 1)",
         "HttpOpenRequestW(connection, \"POST\", \"/statuses/update.xml\", null, null, [\"*/*\", null], 0x80000100, 0)",
+        "InternetSetOptionW(request, 2, 30000, 4)",
+        "InternetSetOptionW(request, 5, 60000, 4)",
+        "InternetSetOptionW(request, 6, 60000, 4)",
         "_snwprintf(1000, \"Authorization: Basic %s\\r\\nContent-type: application/x-www-form-urlencoded\\r\\n\")",
         "HttpAddRequestHeadersW(request, \"Authorization: Basic Ym9iOnB3\\r\\nContent-type: "
         "application/x-www-form-urlencoded\\r\\n\", -1, 0x20000000)",
@@ -92,6 +95,7 @@ TEST(NorrikSend, RefusedDeadlinesChangeNothing)
     EXPECT_EQ(NorrikSend(TEXT("u"), TEXT("p"), TEXT("s"), TEXT("out")), 999);
     EXPECT_EQ(refused.calls, calls);
     EXPECT_EQ(CountOf(refused.calls, "InternetSetOptionW(session, "), 3u);
+    EXPECT_EQ(CountOf(refused.calls, "InternetSetOptionW(request, "), 3u);
     EXPECT_EQ(refused.fileBytes, "reply");
 }
 

@@ -1,19 +1,31 @@
 // The Linux counterpart of dll_send_host for the end-to-end comparison: calls
 // libZovozuDOZ's NorrikSend with its arguments (UTF-8, here ASCII or as the
-// UTF-8 decoder of norrik-send reads them) and prints the result.
-//   standin_send_host USER PASSWORD STATUS OUTPUT
+// UTF-8 decoder of norrik-send reads them) and prints the result. With
+// --stall-ms, the stand-in's waits without progress are capped at that many
+// milliseconds and connecting at twice that (its test seam), so that stalled
+// peers are met in seconds.
+//   standin_send_host [--stall-ms N] USER PASSWORD STATUS OUTPUT
 
 #include "tools/norrik_send/Utf.h" // norrik-send's strict UTF-8 decoder
 
 #include <ZovozuDOZ.h>
+#include <ZovozuPlatformControl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv)
 {
+    if (argc == 7 && std::strcmp(argv[1], "--stall-ms") == 0) {
+        const long ms = std::atol(argv[2]);
+        ZovozuPlatformSetTimeouts(static_cast<DWORD>(2 * ms), static_cast<DWORD>(ms));
+        argc -= 2;
+        argv += 2;
+    }
     if (argc != 5) {
-        std::fputs("usage: standin_send_host USER PASSWORD STATUS OUTPUT\n", stderr);
+        std::fputs("usage: standin_send_host [--stall-ms N] USER PASSWORD STATUS OUTPUT\n", stderr);
         return 2;
     }
     std::u16string wide[4];

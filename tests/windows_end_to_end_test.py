@@ -38,6 +38,13 @@ TABLE = os.environ.get("CONFORMANCE_TABLE", "")
 PREFIX = os.environ.get("WINE_PREFIX_SOURCE", "")
 RUN_LIMIT = 120  # seconds for one host process
 MB3 = 3 * 1024 * 1024
+# The stalls that wait out the library's real deadlines on Wine (a minute and
+# more each) run on one width only (SLOW_STALLS set), to keep the test
+# command short; the stand-in meets them all, its waits capped at STALL_MS.
+SLOW_STALLS = os.environ.get("SLOW_STALLS", "") == "1"
+STALL_MS = 1000
+DEADLINE = 60  # seconds without progress, as the sender sets them
+HOLD = 400  # the longest a stalling peer holds a connection, seconds
 
 
 class Namespace:
@@ -85,8 +92,8 @@ class Wine:
         subprocess.run([WINE_ENV, "wineserver", "-p"], env=self.env, check=True, **quiet)
         subprocess.run([WINE_ENV, "wine", "wineboot", "--init"], env=self.env, timeout=300, **quiet)
 
-    def run(self, *args):
-        return subprocess.run([WINE_ENV, "wine", *args], env=self.env, capture_output=True, timeout=RUN_LIMIT)
+    def run(self, *args, limit=RUN_LIMIT):
+        return subprocess.run([WINE_ENV, "wine", *args], env=self.env, capture_output=True, timeout=limit)
 
     def stop(self):
         subprocess.run([WINE_ENV, "wineserver", "-k"], env=self.env, capture_output=True)
@@ -94,8 +101,16 @@ class Wine:
 
 
 class Reply:
-    def __init__(self, framing="length", body=b"<ok/>", status="200 OK"):
+    """What the server answers. Framings beyond length, chunked and close:
+    "reset" (announces twice the body, sends it, resets), "silent" (reads the
+    request, never answers), "stall" (announces twice the body, sends it,
+    then holds the connection), "dribble" (the body in `pieces` parts,
+    `gap` seconds apart), "cut-length" and "cut-chunk" (the body is half of
+    what its length or its one chunk announces; then the server closes)."""
+
+    def __init__(self, framing="length", body=b"<ok/>", status="200 OK", pieces=1, gap=0.0):
         self.framing, self.body, self.status = framing, body, status
+        self.pieces, self.gap = pieces, gap
 
     def head_and_body(self):
         head = "HTTP/1.1 %s\r\nContent-Type: application/xml\r\n" % self.status
@@ -115,9 +130,15 @@ class Reply:
                 at += 65536
             chunks = [b"%x\r\n%s\r\n" % (len(p), p) for p in pieces] + [b"0\r\n\r\n"]
             return (head + "Transfer-Encoding: chunked\r\n\r\n").encode(), chunks
-        if self.framing == "reset":
-            # Announces twice what it sends, then resets the connection.
+        if self.framing in ("reset", "stall", "cut-length"):
             return (head + "Content-Length: %d\r\n\r\n" % (2 * len(self.body))).encode(), [self.body]
+        if self.framing == "dribble":
+            size = -(-len(self.body) // self.pieces)
+            parts = [self.body[at:at + size] for at in range(0, len(self.body), size)]
+            return (head + "Content-Length: %d\r\n\r\n" % len(self.body)).encode(), parts
+        if self.framing == "cut-chunk":
+            chunk = b"%x\r\n" % (2 * len(self.body)) + self.body
+            return (head + "Transfer-Encoding: chunked\r\n\r\n").encode(), [chunk]
         return (head + "Connection: close\r\n\r\n").encode(), [self.body]  # until close
 
 
@@ -131,21 +152,32 @@ class RecordingServer:
         self.listener.bind(("127.0.0.1", 80))
         self.listener.listen(16)
         self.reply = Reply()
+        self.replies = {}  # the status posted -> its own reply, for cases run at once
         self.requests = []
         self.lock = threading.Lock()
         serve_connections(self.listener, self.answer)
 
     def answer(self, connection):
-        reply = self.reply
         data = read_request(connection)
         if data is None:
             return
+        body = data.split(b"\r\n\r\n", 1)[1]
+        reply = self.replies.get(body[len(b"status="):], self.reply)
         with self.lock:
             self.requests.append(data)
+        if reply.framing == "silent":
+            return self.hold(connection)
         reply_head, pieces = reply.head_and_body()
         connection.sendall(reply_head)
-        for piece in pieces:
+        for at, piece in enumerate(pieces):
+            if at > 0:
+                time.sleep(reply.gap)
             connection.sendall(piece)
+        if reply.framing == "stall":
+            return self.hold(connection)
+        if reply.framing.startswith("cut-"):
+            time.sleep(0.2)
+            return  # closed in the middle of the body
         if reply.framing == "reset":
             time.sleep(0.2)
             connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -156,7 +188,22 @@ class RecordingServer:
             while connection.recv(65536):
                 pass
 
-    def take(self):
+    @staticmethod
+    def hold(connection):
+        """Keeps the connection open, answering nothing, until the client
+        closes it (or HOLD seconds pass)."""
+        connection.settimeout(HOLD)
+        while connection.recv(65536):
+            pass
+
+    def take(self, status=None):
+        """The requests recorded so far (those that posted `status`), taken
+        off the record."""
+        if status is not None:
+            with self.lock:
+                mine = [r for r in self.requests if r.split(b"\r\n\r\n", 1)[1] == b"status=" + status]
+                self.requests = [r for r in self.requests if r not in mine]
+            return mine
         with self.lock:
             requests, self.requests = self.requests, []
         return requests
@@ -171,8 +218,9 @@ class RecordingServer:
 
 
 class Outcome:
-    def __init__(self, result, requests, reply_file, detail=""):
+    def __init__(self, result, requests, reply_file, detail="", seconds=None):
         self.result, self.requests, self.reply_file, self.detail = result, requests, reply_file, detail
+        self.seconds = seconds
 
 
 def parse_request(data):
@@ -191,9 +239,9 @@ class Hosts:
     def names(self):
         return ["wine"] + (["standin"] if STANDIN else [])
 
-    def call(self, which, user, password, status, output, hold=False):
+    def call(self, which, user, password, status, output, hold=False, stall_ms=None, limit=RUN_LIMIT):
         if which == "wine":
-            run = self.wine.run(SEND_HOST, *(["--hold"] if hold else []), user, password, status, output)
+            run = self.wine.run(SEND_HOST, *(["--hold"] if hold else []), user, password, status, output, limit=limit)
             text = run.stdout.decode(errors="replace").strip()
             if run.returncode != 0 or not text.isdigit():
                 raise AssertionError("dll_send_host failed: %r %r" % (run.stdout, run.stderr[-2000:]))
@@ -205,8 +253,9 @@ class Hosts:
             holder.flush()
             fcntl.flock(holder, fcntl.LOCK_EX)  # how the stand-in keeps a file unshared
         try:
-            run = subprocess.run([STANDIN, user, password, status, output], capture_output=True,
-                                 timeout=RUN_LIMIT)
+            shorter = ["--stall-ms", str(stall_ms)] if stall_ms else []
+            run = subprocess.run([STANDIN, *shorter, user, password, status, output], capture_output=True,
+                                 timeout=limit)
         finally:
             if holder:
                 holder.close()
@@ -366,6 +415,76 @@ class EndToEnd(unittest.TestCase):
         finally:
             self.namespace.map_service_host(True)
 
+    def test_stalled_and_cut_peers(self):
+        """Every case at once, each with its own reply (chosen by the status
+        posted): the stand-in's waits capped at STALL_MS, Wine's at the
+        deadlines the sender sets."""
+        # case -> (reply for a deadline of `deadline` s, the file: "whole",
+        # None, or "cut" (none from the stand-in; Wine's library takes a clean
+        # close for the end of the body and leaves the part received), how
+        # many deadlines the call may wait out at most, slow on Wine)
+        def dribble(deadline):
+            # Each gap well within the deadline, the whole past it.
+            return Reply("dribble", os.urandom(6000), pieces=4, gap=deadline * 0.4)
+
+        cases = {
+            "stall-silent": (lambda deadline: Reply("silent"), None, 2, True),
+            "stall-in-body": (lambda deadline: Reply("stall", b"s" * 5000), None, 2, True),
+            "stall-dribble": (dribble, "whole", 0, True),
+            "cut-by-length": (lambda deadline: Reply("cut-length", b"c" * 250000), "cut", 0, False),
+            "cut-in-chunk": (lambda deadline: Reply("cut-chunk", b"k" * 250000), "cut", 0, False),
+        }
+        runs = []
+        for case, (make_reply, _, waits, slow) in cases.items():
+            for which in self.hosts.names():
+                if which == "wine" and slow and not SLOW_STALLS:
+                    continue
+                deadline = DEADLINE if which == "wine" else STALL_MS / 1000
+                status = "%s-%s" % (case, which)
+                reply = make_reply(deadline)
+                self.server.replies[status.encode()] = reply
+                runs.append((case, which, status, reply, deadline, waits))
+        outcomes = {}
+
+        def run(case, which, status, reply, deadline, waits):
+            path = os.path.join(self.namespace.scratch, status + ".xml")
+            start = time.monotonic()
+            result = self.hosts.call(which, "demo", "secret", status, path, stall_ms=STALL_MS,
+                                     limit=(waits + 1) * deadline + RUN_LIMIT)
+            seconds = time.monotonic() - start
+            content = None
+            if os.path.exists(path):
+                with open(path, "rb") as f:
+                    content = f.read()
+            outcomes[(case, which)] = Outcome(result, self.server.take(status.encode()), content, seconds=seconds)
+
+        threads = [threading.Thread(target=run, args=r) for r in runs]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        for run_ in runs:
+            self.server.take(run_[2].encode())  # what a failed host left
+        for case, which, status, reply, deadline, waits in runs:
+            outcome = outcomes.get((case, which))
+            with self.subTest(case=case, host=which):
+                self.assertIsNotNone(outcome, "the host failed")
+                EndToEnd.outcomes.setdefault(case, {})[which] = outcome
+                self.assertEqual(outcome.result, 999)
+                self.assertEqual(len(outcome.requests), 1, "posted once")
+                size = None if outcome.reply_file is None else len(outcome.reply_file)
+                if cases[case][1] == "whole":
+                    self.assertTrue(outcome.reply_file == reply.body, "file of %s bytes" % size)
+                    self.assertGreater(outcome.seconds, deadline)  # progress, not the whole, is timed
+                elif cases[case][1] == "cut" and which == "wine":
+                    self.assertIn(outcome.reply_file, (None, reply.body), "file of %s bytes" % size)
+                else:
+                    self.assertIsNone(outcome.reply_file, "file of %s bytes" % size)
+                # No wait outlasts its deadline: at most `waits` of them, the
+                # reply's own pauses, and a little for the rest.
+                pauses = (reply.pieces - 1) * reply.gap
+                self.assertLess(outcome.seconds, waits * deadline + pauses + (10 if which == "wine" else 3))
+
     def test_norrik_send_exe_posts_and_reports(self):
         if not NORRIK_SEND_EXE:
             self.skipTest("no norrik-send.exe given")
@@ -390,6 +509,8 @@ def describe(outcome):
         text += ", nothing sent"
     if outcome.reply_file is not None:
         text += ", file of %d bytes" % len(outcome.reply_file)
+    if outcome.seconds is not None:
+        text += ", %.1f s" % outcome.seconds
     return text
 
 

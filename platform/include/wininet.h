@@ -66,16 +66,17 @@ typedef LPINTERNET_BUFFERSW LPINTERNET_BUFFERS;
 // sessions at once.
 ZOVOZU_PLATFORM_API HINTERNET WINAPI InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass,
                                                    DWORD flags);
-// Relied on: on a session, INTERNET_OPTION_CONNECT_TIMEOUT (connecting, name
-// resolution included), INTERNET_OPTION_SEND_TIMEOUT (no progress while the
-// body goes out) and INTERNET_OPTION_RECEIVE_TIMEOUT (no progress while the
-// reply's head or body is awaited), each a DWORD of milliseconds
-// (`bufferLength` 4), for the connections and requests opened under it
-// afterwards; until set, 30 s, 60 s and 60 s. A wait that runs out fails its
-// step with ERROR_INTERNET_TIMEOUT.
-// Extra: 0 and values above 0x7FFFFFFF are refused (ERROR_INVALID_PARAMETER):
-// no wait goes without a bound; other options ERROR_INTERNET_INVALID_OPTION;
-// a connection or request ERROR_INTERNET_INCORRECT_HANDLE_TYPE.
+// Relied on: INTERNET_OPTION_CONNECT_TIMEOUT (connecting, name resolution
+// included), INTERNET_OPTION_SEND_TIMEOUT (no progress while the body goes
+// out) and INTERNET_OPTION_RECEIVE_TIMEOUT (no progress while the reply's
+// head or body is awaited), each a DWORD of milliseconds (`bufferLength` 4),
+// on a session or a request not yet sent: for that handle and what is opened
+// under it afterwards; until set, 30 s, 60 s and 60 s. A wait that runs out
+// fails its step with ERROR_INTERNET_TIMEOUT.
+// Extra: a connection too; 0 and values above 0x7FFFFFFF are refused
+// (ERROR_INVALID_PARAMETER): no wait goes without a bound; other options
+// ERROR_INTERNET_INVALID_OPTION; a request already sent
+// ERROR_INTERNET_INCORRECT_HANDLE_STATE.
 ZOVOZU_PLATFORM_API BOOL WINAPI InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength);
 // Relied on: a connection that keeps host and port, INTERNET_SERVICE_HTTP,
 // no user name or password (the caller sends its own Authorization header).
