@@ -15,21 +15,19 @@ Runs as root; it fails, saying why, when the namespaces cannot be made."""
 import base64
 import fcntl
 import os
-import shutil
 import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
 from http_request import read_request, serve_connections  # noqa: E402
-from namespaces import bind_over, run_inside_private_namespaces  # noqa: E402
+from namespaces import run_inside_private_namespaces  # noqa: E402
+from service_namespace import HOST, Namespace, Wine  # noqa: E402
 
-HOST = "status.norrik.example"
 WINE_ENV = os.environ.get("WINE_ENV", "")
 SEND_HOST = os.environ.get("SEND_HOST", "")
 NORRIK_SEND_EXE = os.environ.get("NORRIK_SEND_EXE", "")
@@ -45,59 +43,6 @@ SLOW_STALLS = os.environ.get("SLOW_STALLS", "") == "1"
 STALL_MS = 1000
 DEADLINE = 60  # seconds without progress, as the sender sets them
 HOLD = 400  # the longest a stalling peer holds a connection, seconds
-
-
-class Namespace:
-    """Loopback up, a private /tmp, and the test's own hosts and resolver
-    files bound over the system's, inside the namespaces only."""
-
-    def __init__(self):
-        self.scratch = tempfile.mkdtemp(prefix="zovozu-e2e-")
-        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", self.scratch], check=True)
-        # Wine servers meet their clients in this folder: a private one, so
-        # that no server from outside these namespaces is ever reached.
-        servers = "/tmp/.wine-%d" % os.getuid()
-        os.makedirs(servers, mode=0o700, exist_ok=True)
-        subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=700", "tmpfs", servers], check=True)
-        self.hosts = bind_over("/etc/hosts", "", self.scratch)
-        self.map_service_host(True)
-        # No name server here: a name missing from the hosts file fails at once.
-        if os.path.exists("/etc/resolv.conf"):
-            bind_over("/etc/resolv.conf", "nameserver 127.0.0.1\n", self.scratch)
-
-    def map_service_host(self, mapped):
-        # Rewritten in place: the bind mount holds this very file.
-        with open(self.hosts, "w") as f:
-            f.write("127.0.0.1 localhost\n")
-            if mapped:
-                f.write("127.0.0.1 %s\n" % HOST)
-
-
-class Wine:
-    """A Wine server of its own inside the namespaces (sockets are made by
-    the server, so it must live here), on its own copy of the build's prefix
-    (hard links: quick, and the build's own server keeps its registry)."""
-
-    def __init__(self):
-        self.env = dict(os.environ)
-        if PREFIX:
-            copy = PREFIX.rstrip("/") + "-isolated"
-            if not os.path.exists(os.path.join(copy, "system.reg")) and os.path.exists(
-                    os.path.join(PREFIX, "system.reg")):
-                shutil.rmtree(copy, ignore_errors=True)
-                subprocess.run(["cp", "-al", PREFIX, copy], check=True)
-            self.env["ZOVOZU_WINEPREFIX"] = copy
-        os.makedirs(self.env.get("ZOVOZU_WINEPREFIX", "/tmp/wine-prefix"), exist_ok=True)
-        quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run([WINE_ENV, "wineserver", "-p"], env=self.env, check=True, **quiet)
-        subprocess.run([WINE_ENV, "wine", "wineboot", "--init"], env=self.env, timeout=300, **quiet)
-
-    def run(self, *args, limit=RUN_LIMIT):
-        return subprocess.run([WINE_ENV, "wine", *args], env=self.env, capture_output=True, timeout=limit)
-
-    def stop(self):
-        subprocess.run([WINE_ENV, "wineserver", "-k"], env=self.env, capture_output=True)
-        subprocess.run([WINE_ENV, "wineserver", "-w"], env=self.env, capture_output=True, timeout=60)
 
 
 class Reply:
@@ -281,7 +226,7 @@ class EndToEnd(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.namespace = Namespace()
-        cls.wine = Wine()
+        cls.wine = Wine(WINE_ENV, PREFIX)
         cls.server = RecordingServer()
         cls.hosts = Hosts(cls.wine, cls.namespace)
 

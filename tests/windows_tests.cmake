@@ -114,3 +114,13 @@ add_test(NAME dll.load_at_run_time_example
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/load_at_run_time_test.py)
 set_tests_properties(dll.load_at_run_time_example PROPERTIES ENVIRONMENT
   "WINE_ENV=${ZOVOZU_WINE_ENV};EXAMPLE=$<TARGET_FILE:load-at-run-time>")
+
+# Many posts in one process through the DLL under Wine, in private
+# namespaces (as root): one thread, then eight at once.
+add_executable(load_host load_host.cpp)
+target_link_libraries(load_host PRIVATE ZovozuDOZ)
+foreach(threads 1 8)
+  add_test(NAME dll.load.threads_${threads} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/load_test.py)
+  set_tests_properties(dll.load.threads_${threads} PROPERTIES TIMEOUT 900 ENVIRONMENT
+    "LOAD_HOST=$<TARGET_FILE:load_host>;POSTS=1000;THREADS=${threads};WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX}")
+endforeach()
