@@ -75,8 +75,8 @@ int main(int argc, char** argv)
     const auto post = [&](long thread, long number) {
         const std::string status = "t" + std::to_string(thread) + "-n" + std::to_string(number);
         const std::string path = folder + "/reply-" + std::to_string(thread) + ".xml";
-        const int result = NorrikSend(Wide("load").c_str(), Wide("secret").c_str(), Wide(status).c_str(),
-                                      Wide(path).c_str());
+        const int result =
+            NorrikSend(Wide("load").c_str(), Wide("secret").c_str(), Wide(status).c_str(), Wide(path).c_str());
         if (result != NORRIK_DONE || ReadWhole(path) != ReplyFor(status))
             ++bad;
         const long now = ++done;
