@@ -13,24 +13,26 @@ using namespace zovozu_platform;
 
 namespace {
 
-// The wait that `option` names in `timeouts`; null for another option.
-long* WaitOf(Timeouts& timeouts, DWORD option)
+// The wait that `option` names; null for another option.
+long Timeouts::*WaitOf(DWORD option)
 {
     switch (option) {
     case INTERNET_OPTION_CONNECT_TIMEOUT:
-        return &timeouts.connectMs;
+        return &Timeouts::connectMs;
     case INTERNET_OPTION_SEND_TIMEOUT:
-        return &timeouts.sendMs;
+        return &Timeouts::sendMs;
     case INTERNET_OPTION_RECEIVE_TIMEOUT:
-        return &timeouts.receiveMs;
+        return &Timeouts::receiveMs;
     default:
         return nullptr;
     }
 }
 
-BOOL SetWait(Timeouts& timeouts, DWORD option, LPVOID buffer, DWORD bufferLength)
+// Checks the call's option and milliseconds, then hands them to `apply`.
+template <class Apply>
+BOOL SetWait(DWORD option, LPVOID buffer, DWORD bufferLength, Apply apply)
 {
-    long* wait = WaitOf(timeouts, option);
+    long Timeouts::*wait = WaitOf(option);
     if (wait == nullptr)
         return Fail(ERROR_INTERNET_INVALID_OPTION, FALSE);
     DWORD ms = 0;
@@ -42,7 +44,7 @@ BOOL SetWait(Timeouts& timeouts, DWORD option, LPVOID buffer, DWORD bufferLength
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     if (SeamFails(SeamCall::InternetSetOptionW))
         return Fail(ERROR_INTERNET_INTERNAL_ERROR, FALSE);
-    *wait = static_cast<long>(ms);
+    apply(wait, static_cast<long>(ms));
     return TRUE;
 }
 
@@ -50,15 +52,21 @@ BOOL SetWait(Timeouts& timeouts, DWORD option, LPVOID buffer, DWORD bufferLength
 
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength)
 {
+    const auto setShared = [&](SharedTimeouts& shared) {
+        return SetWait(option, buffer, bufferLength,
+                       [&shared](long Timeouts::*wait, long ms) { shared.Set(wait, ms); });
+    };
     if (const std::shared_ptr<InternetSession> session = HandleTable::Find<InternetSession>(handle))
-        return SetWait(session->timeouts, option, buffer, bufferLength);
+        return setShared(session->timeouts);
     if (const std::shared_ptr<InternetConnection> connection = HandleTable::Find<InternetConnection>(handle))
-        return SetWait(connection->timeouts, option, buffer, bufferLength);
+        return setShared(connection->timeouts);
     if (const std::shared_ptr<HttpRequestObject> request = HandleTable::Find<HttpRequestObject>(handle)) {
         std::lock_guard<std::mutex> hold(request->busy);
         if (request->transfer.Started())
             return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE, FALSE); // its waits are under way
-        return SetWait(request->head.timeouts, option, buffer, bufferLength);
+        Timeouts& timeouts = request->head.timeouts;
+        return SetWait(option, buffer, bufferLength,
+                       [&timeouts](long Timeouts::*wait, long ms) { timeouts.*wait = ms; });
     }
     return Fail(ERROR_INVALID_HANDLE, FALSE);
 }

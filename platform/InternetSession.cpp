@@ -80,7 +80,7 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
         return Fail(ERROR_INVALID_PARAMETER, nullptr);
     auto connection = std::make_shared<InternetConnection>();
     connection->agent = parent->agent;
-    connection->timeouts = parent->timeouts;
+    connection->timeouts.Reset(parent->timeouts.Get());
     connection->requested.port = serverPort == 0 ? INTERNET_DEFAULT_HTTP_PORT : serverPort;
     if (!WideToAscii(serverName, WideLength(serverName), connection->requested.host) ||
         !(IsHostName(connection->requested.host) || IsNumericAddress(connection->requested.host)))
@@ -91,7 +91,7 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
     const std::string& target = connection->target.host;
     if (!IsNumericAddress(target) &&
         (IsUnderInvalidDomain(target) ||
-         !ResolveWithin(target, Capped(connection->timeouts).connectMs, connection->targetAddresses)))
+         !ResolveWithin(target, Capped(connection->timeouts.Get()).connectMs, connection->targetAddresses)))
         return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED, nullptr);
     return HandleTable::Add(std::move(connection), session);
 }
@@ -105,7 +105,7 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
     auto request = std::make_shared<HttpRequestObject>();
     RequestHead& head = request->head;
     head.agent = parent->agent;
-    head.timeouts = parent->timeouts;
+    head.timeouts = parent->timeouts.Get();
     head.requested = parent->requested;
     head.target = parent->target;
     head.targetAddresses = parent->targetAddresses;
