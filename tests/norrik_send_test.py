@@ -106,10 +106,6 @@ class NorrikSendTest(unittest.TestCase):
                 run = self.run_tool("ana", "s3cret", "x", output)
                 self.assertEqual(run.returncode, 2)
                 self.assertIn("is not a regular file", run.stderr.decode())
-        missing = os.path.join(self.scratch.name, "missing", "reply.xml")
-        run = self.run_tool("ana", "s3cret", "x", missing)
-        self.assertEqual(run.returncode, 3)
-        self.assertIn("but the reply could not be saved to " + missing, run.stderr.decode())
         # Another holder's open file is replaced, not written into.
         with open(self.reply, "wb") as held:
             held.write(b"held")
@@ -128,6 +124,36 @@ class NorrikSendTest(unittest.TestCase):
             finally:
                 subprocess.run(["chattr", "-i", self.reply])
         self.assertEqual([name for name in os.listdir(self.scratch.name) if ".partial-" in name], [])
+
+    def statuses(self):
+        return self.service.request("GET", "/statuses.xml")[2]
+
+    def test_an_output_that_cannot_be_saved_sends_nothing(self):
+        folder = os.path.join(self.scratch.name, "read-only")
+        os.mkdir(folder)
+        plain_file = os.path.join(self.scratch.name, "plain")
+        open(plain_file, "w").close()
+        cases = [
+            (os.path.join(self.scratch.name, "missing", "reply.xml"), [], "its folder does not exist"),
+            (os.path.join(plain_file, "reply.xml"), [], "its folder is not a folder"),
+            ("", [], "OUTPUT is empty"),
+            # Root writes anywhere a permission allows it: a read-only mount
+            # of the folder, in a mount namespace of its own, refuses it too.
+            (os.path.join(folder, "reply.xml"), ["unshare", "--mount", "--", "sh", "-c",
+                                                 'mount --bind -o ro "$0" "$0" && exec "$@"', folder],
+             "no file can be made in its folder (Read-only file system)"),
+        ]
+        for output, wrapper, message in cases:
+            with self.subTest(message):
+                before = self.statuses()
+                route = ["--connect-to", "status.norrik.example:80:127.0.0.1:%d" % self.service.port]
+                run = subprocess.run([*wrapper, NORRIK_SEND, *route, "ana", "s3cret", "must not arrive", output],
+                                     capture_output=True, timeout=60)
+                self.assertEqual(run.returncode, 2, run.stderr)
+                self.assertIn(message, run.stderr.decode())
+                self.assertEqual(self.statuses(), before, "nothing was posted")
+                if output:
+                    self.assertFalse(os.path.exists(output))
 
     def test_password_file_bounds_and_errors(self):
         long_line = os.path.join(self.scratch.name, "long")

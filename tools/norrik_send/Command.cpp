@@ -32,7 +32,8 @@ const char kUsageTail[] =
     "  --version                the version\n"
     "\n"
     "The reply goes to a new file beside OUTPUT first, and replaces OUTPUT only\n"
-    "once it is whole: OUTPUT is never seen half written.\n"
+    "once it is whole: OUTPUT is never seen half written. That a new file can be\n"
+    "made beside OUTPUT is checked before anything is sent.\n"
     "\n"
     "exit status: 0 when the exchange ran to its end (result 999) and the reply is\n"
     "in OUTPUT, 1 for any other result, 2 for a usage error (nothing sent), 3 when\n"
@@ -214,6 +215,8 @@ int Run(const std::vector<Argument>& args, Host& host)
         return UsageError("status is " + Grouped(AnsiLength(status)) + " bytes" + (raw ? "" : " once form-encoded") +
                           "; the limit is " + std::to_string(NORRIK_MAX_STATUS));
     const std::u16string& output = positional[3].text;
+    if (output.empty())
+        return UsageError("OUTPUT is empty");
     if (host.IsNotARegularFile(output))
         return UsageError(Printable(output) + " is not a regular file");
 
@@ -225,6 +228,11 @@ int Run(const std::vector<Argument>& args, Host& host)
         Utf8ToUtf16(".partial-" + std::to_string(host.RunNumber()) + "-" + std::to_string(n), suffix);
         partial = output + suffix;
     }
+    // Whatever can be known about saving the reply is known before the
+    // status goes out: a second run after a fix must not post twice.
+    std::string why;
+    if (!host.CanMake(partial, why))
+        return UsageError("the reply cannot be saved to " + Printable(output) + ": " + why + "; nothing was sent");
     const int result = host.Send(positional[0].text, positional[1].text, status, partial);
     std::string line = "norrik-send: " + std::to_string(result) + ": " + Meaning(result);
     int exitStatus = result == NORRIK_DONE ? kDone : kFailed;

@@ -32,6 +32,9 @@ public:
     // Whether something that is not a regular file (a folder, a FIFO, a
     // device) stands at `path`.
     virtual bool IsNotARegularFile(const std::u16string& path) = 0;
+    // Makes `path` as a new file and removes it again: whether a file can be
+    // made there; false, with the reason, when not.
+    virtual bool CanMake(const std::u16string& path, std::string& why) = 0;
     // Moves `from` over `to`; false, with the reason, when it cannot.
     virtual bool Replace(const std::u16string& from, const std::u16string& to, std::string& why) = 0;
     virtual void Remove(const std::u16string& path) = 0;

@@ -8,6 +8,7 @@
 #include <ZovozuDOZ.h>
 #include <ZovozuPlatformControl.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,23 @@ public:
     {
         struct stat info;
         return stat(Narrow(path).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    }
+    bool CanMake(const std::u16string& path, std::string& why) override
+    {
+        const std::string name = Narrow(path);
+        const int made = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (made >= 0) {
+            close(made);
+            unlink(name.c_str());
+            return true;
+        }
+        if (errno == ENOENT)
+            why = "its folder does not exist";
+        else if (errno == ENOTDIR)
+            why = "its folder is not a folder";
+        else
+            why = std::string("no file can be made in its folder (") + std::strerror(errno) + ")";
+        return false;
     }
     bool Replace(const std::u16string& from, const std::u16string& to, std::string& why) override
     {

@@ -51,6 +51,23 @@ public:
         return attributes != INVALID_FILE_ATTRIBUTES &&
                (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
     }
+    bool CanMake(const std::u16string& path, std::string& why) override
+    {
+        const HANDLE made = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (made != INVALID_HANDLE_VALUE) {
+            CloseHandle(made);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_PATH_NOT_FOUND)
+            why = "its folder does not exist";
+        else if (error == ERROR_ACCESS_DENIED)
+            why = "no file can be made in its folder (access denied)";
+        else
+            why = "no file can be made in its folder (error " + std::to_string(error) + ")";
+        return false;
+    }
     bool Replace(const std::u16string& from, const std::u16string& to, std::string& why) override
     {
         if (MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING))
