@@ -56,6 +56,16 @@ class StatusServiceTest(unittest.TestCase):
         code, _, _ = self.post(b"status=hi", basic("demo", self.service.demo_password))
         self.assertEqual(code, 200)
 
+    def test_a_named_demo_account_on_a_new_database_is_the_one_named(self):
+        service = StatusService("--add-user", "demo:secret")
+        try:
+            self.assertEqual(service.demo_password, "secret")  # what it printed is the truth
+            code, _, body = service.request("POST", UPDATE, b"status=mine", basic("demo", "secret"))
+            self.assertEqual(code, 200)
+            self.assertEqual(ElementTree.fromstring(body).findtext("text"), "mine")
+        finally:
+            service.stop()
+
     def test_refusals(self):
         cases = [
             ("no credentials", "POST", UPDATE, b"status=x", FORM, 401),
