@@ -33,6 +33,9 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# The file exists before the service starts writing it: the wait below reads
+# it at once.
+: > "$work/service.out"
 python3 tools/status-service --port 0 > "$work/service.out" 2>&1 &
 service_pid=$!
 for _ in $(seq 100); do
@@ -50,7 +53,7 @@ result=0
 build/tools/norrik-send --connect-to "status.norrik.example:80:127.0.0.1:$port" \
   --password-file "$work/password" demo "$status" "$work/reply.xml" 2>&1 || result=$?
 
-echo "== the reply"
+echo "== the reply (shown here: the demo's folder is removed when it ends)"
 [ -f "$work/reply.xml" ] && cat "$work/reply.xml"
 
 echo "== the service's latest statuses"

@@ -3,9 +3,12 @@
 import fcntl
 import os
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -62,11 +65,45 @@ class NorrikSendTest(unittest.TestCase):
         self.run_tool("--raw", "ana", "s3cret", "1+1&x", self.reply)
         self.assertEqual(self.stored_text(), "1 1")
 
-    def test_wrong_password_is_999_with_the_refusal_in_the_file(self):
-        run = self.run_tool("ana", "wrong", "x", self.reply)
-        self.assertEqual(run.returncode, 0, run.stderr)
-        with open(self.reply, "rb") as reply:
-            self.assertEqual(ElementTree.fromstring(reply.read()).findtext("code"), "401")
+    def test_a_refusal_by_the_service_is_said_and_has_its_own_exit_status(self):
+        for how, args, stdin in (("wrong password", ["ana", "wrong"], None),
+                                 ("empty password from standard input", ["--password-file", "-", "ana"], b"")):
+            with self.subTest(how):
+                run = self.run_tool(*args, "x", self.reply, stdin=stdin)
+                self.assertEqual(run.returncode, 4, run.stderr)
+                self.assertEqual(run.stderr.decode(),
+                                 "norrik-send: 999: the exchange ran to its end; the service refused the status: "
+                                 "401 wrong or missing credentials (its reply is in %s)\n" % self.reply)
+                with open(self.reply, "rb") as reply:  # kept
+                    self.assertEqual(ElementTree.fromstring(reply.read()).findtext("code"), "401")
+
+    def test_a_reply_cut_short_is_said_honestly(self):
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+
+        def answer():
+            connection, _ = listener.accept()
+            with connection:
+                data = b""
+                while b"status=" not in data:
+                    data += connection.recv(65536)
+                connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<status>")
+                time.sleep(0.2)
+                connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+
+        server = threading.Thread(target=answer)
+        server.start()
+        try:
+            run = self.run_tool("ana", "s3cret", "x", self.reply, port=listener.getsockname()[1])
+        finally:
+            server.join(timeout=30)
+            listener.close()
+        self.assertEqual(run.returncode, 3, run.stderr)
+        self.assertEqual(run.stderr.decode(),
+                         "norrik-send: 999: the exchange ran to its end; the status was posted, but no whole reply "
+                         "was received, or it could not be written: nothing was saved to %s\n" % self.reply)
+        self.assertFalse(os.path.exists(self.reply))
 
     def test_password_from_a_file_or_standard_input(self):
         path = os.path.join(self.scratch.name, "password")

@@ -69,8 +69,8 @@ class ReplyIntegrityTest(unittest.TestCase):
         for size in (250000, 150000):
             with self.subTest(size=size):
                 stderr, listing = self.post_onto_small_disk(size)
-                self.assertIn("norrik-send: 999: the exchange ran to its end, but the reply could not be saved",
-                              stderr)
+                self.assertIn("norrik-send: 999: the exchange ran to its end; the status was posted, but no whole "
+                              "reply was received, or it could not be written", stderr)
                 self.assertEqual(listing, ["exit", "3"])  # and no file
 
     def test_a_reply_the_disk_holds_is_whole(self):

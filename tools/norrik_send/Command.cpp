@@ -1,5 +1,6 @@
 #include "tools/norrik_send/Command.h"
 
+#include "tools/norrik_send/ServiceReply.h"
 #include "tools/norrik_send/Utf.h"
 
 #include <ZovozuDOZ.h>
@@ -35,11 +36,18 @@ const char kUsageTail[] =
     "once it is whole: OUTPUT is never seen half written. That a new file can be\n"
     "made beside OUTPUT is checked before anything is sent.\n"
     "\n"
-    "exit status: 0 when the exchange ran to its end (result 999) and the reply is\n"
-    "in OUTPUT, 1 for any other result, 2 for a usage error (nothing sent), 3 when\n"
-    "the exchange ran to its end but the reply could not be saved\n";
+    "exit status:\n"
+    "  0  the exchange ran to its end (result 999) and the reply is in OUTPUT\n"
+    "  1  any other result: the step that failed is named\n"
+    "  2  a usage error: nothing was sent\n"
+    "  3  the status was posted, but no whole reply could be saved\n"
+    "  4  the status was posted and the service refused it (its error document\n"
+    "     is in OUTPUT, and what it said is printed)\n";
 
-enum ExitStatus { kDone = 0, kFailed = 1, kUsageError = 2, kNotSaved = 3 };
+enum ExitStatus { kDone = 0, kFailed = 1, kUsageError = 2, kNotSaved = 3, kRefused = 4 };
+
+// More than any error document of the service's.
+const size_t kRefusalReadLimit = 64 * 1024;
 
 // Enough for the longest credentials the library takes, and a line end.
 const size_t kPasswordLineLimit = NORRIK_MAX_CREDENTIALS + 2;
@@ -238,12 +246,25 @@ int Run(const std::vector<Argument>& args, Host& host)
     int exitStatus = result == NORRIK_DONE ? kDone : kFailed;
     if (result == NORRIK_DONE) {
         const long long size = host.FileSize(partial);
-        std::string why = "the library could not write it";
-        if (size >= 0 && host.Replace(partial, output, why)) {
-            line += "; reply of " + std::to_string(size) + " bytes in " + Printable(output);
-        } else {
-            line += ", but the reply could not be saved to " + Printable(output) + " (" + why + ")";
+        std::string why;
+        std::string said;
+        if (size < 0) {
+            // The library deletes a reply that failed to arrive whole and one
+            // that failed to be written alike: which it was, it cannot tell.
+            line +=
+                "; the status was posted, but no whole reply was received, or it could not be written: "
+                "nothing was saved to " +
+                Printable(output);
             exitStatus = kNotSaved;
+        } else if (!host.Replace(partial, output, why)) {
+            line +=
+                "; the status was posted, but the reply could not be saved to " + Printable(output) + " (" + why + ")";
+            exitStatus = kNotSaved;
+        } else if (IsServiceRefusal(host.ReadStart(output, kRefusalReadLimit), said)) {
+            line += "; the service refused the status: " + said + " (its reply is in " + Printable(output) + ")";
+            exitStatus = kRefused;
+        } else {
+            line += "; reply of " + std::to_string(size) + " bytes in " + Printable(output);
         }
     }
     host.Remove(partial); // gone already, unless something failed

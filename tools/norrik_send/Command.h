@@ -27,6 +27,9 @@ public:
     virtual std::FILE* OpenForReading(const std::u16string& path) = 0;
     virtual int Send(const std::u16string& user, const std::u16string& password, const std::u16string& status,
                      const std::u16string& output) = 0;
+    // The first `limit` bytes of the file (fewer when it is shorter; none when
+    // it cannot be read).
+    virtual std::string ReadStart(const std::u16string& path, size_t limit) = 0;
     // The file's size; -1 when there is no such file.
     virtual long long FileSize(const std::u16string& path) = 0;
     // Whether something that is not a regular file (a folder, a FIFO, a
@@ -44,7 +47,8 @@ public:
 
 // Runs the command; returns the exit status: 0 when the exchange ran to its
 // end and the reply is saved, 1 for a result other than 999, 2 for a usage
-// error (nothing sent), 3 for 999 with the reply not saved.
+// error (nothing sent), 3 for 999 with the reply not saved, 4 for 999 with
+// the service's refusal saved.
 int Run(const std::vector<Argument>& args, Host& host);
 
 } // namespace norrik_send
