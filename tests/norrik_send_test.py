@@ -204,6 +204,12 @@ class NorrikSendTest(unittest.TestCase):
                 self.assertIn(message, run.stderr.decode())
                 self.assertFalse(os.path.exists(self.reply))
 
+    def test_a_status_that_starts_with_a_dash_goes_after_double_dash(self):
+        run = self.run_tool("--", "ana", "s3cret", "-5 degrees", self.reply)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.stored_text(), "-5 degrees")
+        self.assertIn(b"  --  ", subprocess.run([NORRIK_SEND, "--help"], capture_output=True, timeout=60).stdout)
+
     def test_version(self):
         run = subprocess.run([NORRIK_SEND, "--version"], capture_output=True, timeout=60)
         self.assertEqual(run.returncode, 0)

@@ -39,7 +39,8 @@ const char kUsage[] =
     "               (a final CR LF included); writes it with its first MIME\n"
     "               encoded-word decoded\n"
     "\n"
-    "exit status: 0 done; 3 malformed input (the output is still written);\n"
+    "exit status: 0 done; 3 malformed input for b64-decode or qp-decode (the\n"
+    "output is still written; header-decode judges nothing and exits 0);\n"
     "2 usage error, input too large, or a read or write error\n";
 
 enum ExitStatus { kOk = 0, kUsageError = 2, kMalformed = 3 };

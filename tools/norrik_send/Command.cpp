@@ -31,6 +31,8 @@ const char kUsageRouting[] =
 const char kUsageTail[] =
     "  --help                   this text\n"
     "  --version                the version\n"
+    "  --                       what follows is USER, PASSWORD, STATUS and OUTPUT,\n"
+    "                           even when it starts with \"-\" (a status \"-5 degrees\")\n"
     "\n"
     "The reply goes to a new file beside OUTPUT first, and replaces OUTPUT only\n"
     "once it is whole: OUTPUT is never seen half written. That a new file can be\n"
