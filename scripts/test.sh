@@ -83,6 +83,17 @@ stage "release packages"
 scripts/package.sh
 python3 tests/packages_test.py
 
+# The demo as a new user runs it, twice in a row: no error text, the reply shown.
+stage "demo, twice"
+for run in 1 2; do
+  out=$(scripts/demo.sh "demo run $run" 2>&1) || { echo "$out"; echo "demo.sh failed"; exit 1; }
+  if grep -qiE "no such file|expression expected|error|traceback" <<<"$out" || ! grep -q "<text>demo run $run</text>" <<<"$out"; then
+    echo "$out"
+    echo "demo.sh printed error text or no reply"
+    exit 1
+  fi
+done
+
 stage "threads under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_SANITIZE_THREAD=ON -DZOVOZU_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target library_tests platform_tests
