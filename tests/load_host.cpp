@@ -50,7 +50,7 @@ void Report(const char* when, long posts, double seconds)
     std::fflush(stdout);
     char line[16];
     if (std::fgets(line, sizeof line, stdin) == nullptr)
-        return;
+        return; // no one to wait for
 }
 
 } // namespace

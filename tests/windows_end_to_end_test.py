@@ -168,6 +168,14 @@ class Outcome:
         self.seconds = seconds
 
 
+def reply_file(path):
+    """The file's bytes; None when there is no file."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def parse_request(data):
     head, body = data.split(b"\r\n\r\n", 1)
     lines = head.decode("latin-1").split("\r\n")
@@ -247,11 +255,7 @@ class EndToEnd(unittest.TestCase):
             self.server.reply = reply or Reply()
             result = self.hosts.call(which, user, password, status, path, hold)
             time.sleep(0.05)  # the server records a request before it answers; nothing else to wait for
-            content = None
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    content = f.read()
-            outcome = Outcome(result, self.server.take(), content)
+            outcome = Outcome(result, self.server.take(), reply_file(path))
             EndToEnd.outcomes.setdefault(case, {})[which] = outcome
             results[which] = outcome
         return results
@@ -397,11 +401,8 @@ class EndToEnd(unittest.TestCase):
             result = self.hosts.call(which, "demo", "secret", status, path, stall_ms=STALL_MS,
                                      limit=(waits + 1) * deadline + RUN_LIMIT)
             seconds = time.monotonic() - start
-            content = None
-            if os.path.exists(path):
-                with open(path, "rb") as f:
-                    content = f.read()
-            outcomes[(case, which)] = Outcome(result, self.server.take(status.encode()), content, seconds=seconds)
+            outcomes[(case, which)] = Outcome(result, self.server.take(status.encode()), reply_file(path),
+                                              seconds=seconds)
 
         threads = [threading.Thread(target=run, args=r) for r in runs]
         for thread in threads:

@@ -17,7 +17,7 @@ class Namespace:
     files bound over the system's, inside the namespaces only."""
 
     def __init__(self):
-        self.scratch = tempfile.mkdtemp(prefix="zovozu-e2e-")
+        self.scratch = tempfile.mkdtemp(prefix="zovozu-service-")
         subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", self.scratch], check=True)
         # Wine servers meet their clients in this folder: a private one, so
         # that no server from outside these namespaces is ever reached.

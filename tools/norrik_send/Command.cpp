@@ -133,6 +133,19 @@ size_t AnsiLength(const std::u16string& text)
     return length;
 }
 
+// The first `limit` bytes of the file (fewer when it is shorter; none when
+// it cannot be read).
+std::string ReadStart(Host& host, const std::u16string& path, size_t limit)
+{
+    std::string bytes(limit, '\0');
+    std::FILE* in = host.OpenForReading(path);
+    const size_t got = in != nullptr ? std::fread(&bytes[0], 1, limit, in) : 0;
+    if (in != nullptr)
+        std::fclose(in);
+    bytes.resize(got);
+    return bytes;
+}
+
 std::string Meaning(int result)
 {
     std::string meaning = NorrikResultMeaning(result);
@@ -248,7 +261,6 @@ int Run(const std::vector<Argument>& args, Host& host)
     int exitStatus = result == NORRIK_DONE ? kDone : kFailed;
     if (result == NORRIK_DONE) {
         const long long size = host.FileSize(partial);
-        std::string why;
         std::string said;
         if (size < 0) {
             // The library deletes a reply that failed to arrive whole and one
@@ -262,7 +274,7 @@ int Run(const std::vector<Argument>& args, Host& host)
             line +=
                 "; the status was posted, but the reply could not be saved to " + Printable(output) + " (" + why + ")";
             exitStatus = kNotSaved;
-        } else if (IsServiceRefusal(host.ReadStart(output, kRefusalReadLimit), said)) {
+        } else if (IsServiceRefusal(ReadStart(host, output, kRefusalReadLimit), said)) {
             line += "; the service refused the status: " + said + " (its reply is in " + Printable(output) + ")";
             exitStatus = kRefused;
         } else {

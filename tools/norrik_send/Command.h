@@ -27,9 +27,6 @@ public:
     virtual std::FILE* OpenForReading(const std::u16string& path) = 0;
     virtual int Send(const std::u16string& user, const std::u16string& password, const std::u16string& status,
                      const std::u16string& output) = 0;
-    // The first `limit` bytes of the file (fewer when it is shorter; none when
-    // it cannot be read).
-    virtual std::string ReadStart(const std::u16string& path, size_t limit) = 0;
     // The file's size; -1 when there is no such file.
     virtual long long FileSize(const std::u16string& path) = 0;
     // Whether something that is not a regular file (a folder, a FIFO, a

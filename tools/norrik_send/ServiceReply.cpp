@@ -9,8 +9,9 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The text of the first <name>...</name> in `xml`, its character
-// references and the five named entities resolved; false when there is none.
+// The text of the first <name>...</name> in `xml`, the five named entities
+// resolved and a character reference shown as a space; false when there is
+// none, or it holds an entity of another kind.
 bool ElementText(const std::string& xml, const std::string& name, std::string& text)
 {
     const size_t open = xml.find("<" + name + ">");

@@ -41,16 +41,6 @@ public:
     {
         return NorrikSend(user.c_str(), password.c_str(), status.c_str(), output.c_str());
     }
-    std::string ReadStart(const std::u16string& path, size_t limit) override
-    {
-        std::string bytes(limit, '\0');
-        std::FILE* in = std::fopen(Narrow(path).c_str(), "rb");
-        const size_t got = in != nullptr ? std::fread(&bytes[0], 1, limit, in) : 0;
-        if (in != nullptr)
-            std::fclose(in);
-        bytes.resize(got);
-        return bytes;
-    }
     long long FileSize(const std::u16string& path) override
     {
         struct stat info;

@@ -51,16 +51,6 @@ public:
         return attributes != INVALID_FILE_ATTRIBUTES &&
                (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
     }
-    std::string ReadStart(const std::u16string& path, size_t limit) override
-    {
-        std::string bytes(limit, '\0');
-        std::FILE* in = _wfopen(Wide(path), L"rb");
-        const size_t got = in != nullptr ? std::fread(&bytes[0], 1, limit, in) : 0;
-        if (in != nullptr)
-            std::fclose(in);
-        bytes.resize(got);
-        return bytes;
-    }
     bool CanMake(const std::u16string& path, std::string& why) override
     {
         const HANDLE made = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
