@@ -10,8 +10,8 @@ megabytes=${1:-64}
 runs=${2:-5}
 output=${3:-build-release/codecs.md}
 
-scripts/install-packages.sh cmake make g++ libgtest-dev libbenchmark-dev coreutils python3
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+scripts/install-packages.sh cmake make g++ help2man libbenchmark-dev libcurl4-openssl-dev libc-ares-dev coreutils python3
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZOVOZU_BENCHMARKS=ON >/dev/null
 cmake --build build-release -j "$(nproc)" >/dev/null
 tool=$PWD/build-release/tools/zovozu-codec
 bench=$PWD/build-release/bench/codec_bench

@@ -10,9 +10,9 @@ megabytes=${1:-64}
 runs=${2:-5}
 posts=200
 
-scripts/install-packages.sh cmake make g++ libgtest-dev libbenchmark-dev libcurl4-openssl-dev \
+scripts/install-packages.sh cmake make g++ help2man libbenchmark-dev libcurl4-openssl-dev \
   curl time coreutils binutils python3
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZOVOZU_BENCHMARKS=ON >/dev/null
 cmake --build build-release -j "$(nproc)" >/dev/null
 release=$PWD/build-release
 
