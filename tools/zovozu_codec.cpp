@@ -29,19 +29,21 @@ const char kUsage[] =
     "usage: zovozu-codec COMMAND < INPUT > OUTPUT\n"
     "\n"
     "commands:\n"
-    "  b64-encode   base64 of all input bytes, CR LF after every 76 characters\n"
-    "  b64-decode   the bytes of base64 input; line breaks are passed over,\n"
-    "               an \"=\" ends the data\n"
-    "  qp-encode    quoted-printable of the input up to its first zero byte\n"
-    "  qp-decode    the bytes of quoted-printable input up to its first zero\n"
-    "               byte; the output ends at the first decoded zero byte\n"
+    "  b64-encode     base64 of all input bytes, CR LF after every 76 characters\n"
+    "  b64-decode     the bytes of base64 input; line breaks are passed over,\n"
+    "                 an \"=\" ends the data\n"
+    "  qp-encode      quoted-printable of the input up to its first zero byte\n"
+    "  qp-decode      the bytes of quoted-printable input up to its first zero\n"
+    "                 byte; the output ends at the first decoded zero byte\n"
     "  header-decode  the input up to its first zero byte is one header line\n"
-    "               (a final CR LF included); writes it with its first MIME\n"
-    "               encoded-word decoded\n"
+    "                 (a final CR LF included); writes it with its first MIME\n"
+    "                 encoded-word decoded\n"
     "\n"
-    "exit status: 0 done; 3 malformed input for b64-decode or qp-decode (the\n"
-    "output is still written; header-decode judges nothing and exits 0);\n"
-    "2 usage error, input too large, or a read or write error\n";
+    "exit status:\n"
+    "  0  done\n"
+    "  2  a usage error, input too large, or a read or write error\n"
+    "  3  malformed input for b64-decode or qp-decode (the output is still\n"
+    "     written); header-decode judges nothing and exits 0\n";
 
 enum ExitStatus { kOk = 0, kUsageError = 2, kMalformed = 3 };
 

@@ -25,7 +25,8 @@ const char kUsageHead[] =
     "  --password-file FILE     read the password from the first line of FILE\n"
     "                           (- for standard input) instead of an argument\n";
 const char kUsageRouting[] =
-    "  --connect-to H1:P1:H2:P2 connect to H2:P2 where the service H1:P1 is asked\n"
+    "  --connect-to H1:P1:H2:P2\n"
+    "                           connect to H2:P2 where the service H1:P1 is asked\n"
     "                           for (curl's syntax; empty fields match any);\n"
     "                           may be given more than once\n";
 const char kUsageTail[] =
