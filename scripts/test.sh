@@ -21,7 +21,8 @@ stage() {
 stage "installing what is missing"
 
 scripts/install-packages.sh cmake make g++ libgtest-dev googletest libbenchmark-dev libcurl4-openssl-dev python3 \
-  g++-arm-linux-gnueabi qemu-user clang lld llvm libclang-rt-14-dev clang-format iproute2 libc-ares-dev pkg-config unzip
+  g++-arm-linux-gnueabi qemu-user clang lld llvm libclang-rt-14-dev clang-format iproute2 libc-ares-dev pkg-config unzip \
+  help2man dpkg-dev file lintian
 # Windows: Debian's mingw-w64 and Wine for both widths (32-bit Wine needs
 # the i386 architecture).
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
@@ -34,7 +35,7 @@ jobs=$(nproc)
 build_and_test() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" "$@" >/dev/null
+  cmake -S . -B "$dir" -DBUILD_TESTING=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure
 }
@@ -61,7 +62,7 @@ windows_stage() {
   local dir=$1 toolchain=$2
   # The native build's standin_send_host runs every end-to-end case through
   # the stand-in too, beside Wine's internet library.
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S . -B "$dir" -DBUILD_TESTING=ON -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZOVOZU_BENCHMARKS=OFF -DZOVOZU_STANDIN_SEND_HOST="$PWD/build/tests/standin_send_host" >/dev/null
   mkdir -p "$dir/wine-prefix"
   "$dir/wine-env" wineserver -p >/dev/null 2>&1 </dev/null
@@ -83,10 +84,12 @@ stage "release packages"
 scripts/package.sh
 python3 tests/packages_test.py
 
-# The demo as a new user runs it, twice in a row: no error text, the reply shown.
-stage "demo, twice"
+# The demo as a new user runs it, from a clean build folder and twice in a
+# row: no error text, the reply shown.
+stage "demo, twice, from a clean build folder"
+rm -rf build-demo
 for run in 1 2; do
-  out=$(scripts/demo.sh "demo run $run" 2>&1) || { echo "$out"; echo "demo.sh failed"; exit 1; }
+  out=$(ZOVOZU_DEMO_BUILD=build-demo scripts/demo.sh "demo run $run" 2>&1) || { echo "$out"; echo "demo.sh failed"; exit 1; }
   if grep -qiE "no such file|expression expected|error|traceback" <<<"$out" || ! grep -q "<text>demo run $run</text>" <<<"$out"; then
     echo "$out"
     echo "demo.sh printed error text or no reply"
@@ -95,7 +98,7 @@ for run in 1 2; do
 done
 
 stage "threads under ThreadSanitizer"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_SANITIZE_THREAD=ON -DZOVOZU_BENCHMARKS=OFF >/dev/null
+cmake -S . -B build-tsan -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_SANITIZE_THREAD=ON -DZOVOZU_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target library_tests platform_tests
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R 'SeveralThreads' --output-on-failure
 

@@ -1,23 +1,28 @@
 """The release packages hold exactly what they promise (scripts/package.sh
-makes them in packages/): `dpkg-deb --contents` of the .deb, the .tar.gz,
-and `unzip -l` of each Windows archive."""
+makes them in packages/): each of Debian's packages, its dependencies and
+its ldconfig trigger, as lintian judges them; the .tar.gz, and each Windows
+archive."""
 
 import glob
+import io
 import os
+import shutil
 import subprocess
 import sys
 import tarfile
+import tempfile
 import unittest
 
 FOLDER = os.environ.get("ZOVOZU_PACKAGES", "packages")
-DOCS = {"share/doc/ZovozuDOZ/" + name for name in (
-    "README.md", "CHANGELOG.md", "LICENSE", "architecture.md", "performance.md", "performance-notes.md",
-    "platform.md", "reliability.md")}
-CMAKE_PACKAGE = {"lib/cmake/ZovozuDOZ/" + name for name in (
-    "ZovozuDOZConfig.cmake", "ZovozuDOZConfigVersion.cmake", "ZovozuDOZTargets.cmake",
-    "ZovozuDOZTargets-release.cmake")}
-LINUX = DOCS | CMAKE_PACKAGE | {
-    "bin/norrik-send", "bin/status-service", "bin/zovozu-codec",
+DOC_FILES = ("README.md", "CHANGELOG.md", "architecture.md", "performance.md", "performance-notes.md",
+             "platform.md", "reliability.md")
+DOCS = {"share/doc/ZovozuDOZ/" + name for name in DOC_FILES + ("LICENSE",)}
+CMAKE_FILES = ("ZovozuDOZConfig.cmake", "ZovozuDOZConfigVersion.cmake", "ZovozuDOZTargets.cmake",
+               "ZovozuDOZTargets-release.cmake")
+CMAKE_PACKAGE = {"lib/cmake/ZovozuDOZ/" + name for name in CMAKE_FILES}
+TOOLS = {"bin/norrik-send", "bin/status-service", "bin/zovozu-codec"}
+MANUAL_PAGES = {"share/man/man1/%s.1.gz" % tool for tool in ("norrik-send", "status-service", "zovozu-codec")}
+LINUX = DOCS | CMAKE_PACKAGE | TOOLS | MANUAL_PAGES | {
     "include/ZovozuDOZ.h", "include/zovozu-platform/windows.h", "include/zovozu-platform/wininet.h",
     "include/zovozu-platform/ZovozuPlatformControl.h",
     "lib/libZovozuDOZ.so", "lib/libZovozuDOZ.so.1", "lib/libZovozuDOZ.so.1.0.0",
@@ -28,11 +33,38 @@ WINDOWS = DOCS | CMAKE_PACKAGE | {
     "lib/libZovozuDOZ.def", "lib/ZovozuDOZ.lib", "lib/ZovozuDOZ.def"}
 
 
+def debian_files(package, files):
+    return set(files) | {"share/doc/%s/%s" % (package, name) for name in ("copyright", "changelog.gz")}
+
+
+LIB = "lib/" + subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True,
+                              text=True).stdout.strip() + "/"
+# Debian's packages: what each holds (under /usr), and what it must depend on.
+DEBIAN = {
+    "libzovozudoz1": (debian_files("libzovozudoz1", {LIB + "libZovozuDOZ.so.1", LIB + "libZovozuDOZ.so.1.0.0"}),
+                      {"libc6", "libzovozuplatform1 (= 1.0.0)"}),
+    "libzovozuplatform1": (debian_files("libzovozuplatform1", {
+        LIB + "libZovozuPlatform.so.1", LIB + "libZovozuPlatform.so.1.0.0"}), {"libc6", "libcurl4", "libc-ares2"}),
+    "libzovozudoz-dev": (debian_files("libzovozudoz-dev", {
+        "include/ZovozuDOZ.h", "include/zovozu-platform/windows.h", "include/zovozu-platform/wininet.h",
+        "include/zovozu-platform/ZovozuPlatformControl.h", LIB + "libZovozuDOZ.so", LIB + "libZovozuPlatform.so",
+        LIB + "pkgconfig/zovozudoz.pc"} | {LIB + "cmake/ZovozuDOZ/" + name for name in CMAKE_FILES}
+        | {"share/doc/libzovozudoz-dev/" + name for name in DOC_FILES}),
+        {"libzovozudoz1 (= 1.0.0)", "libzovozuplatform1 (= 1.0.0)"}),
+    "zovozudoz-tools": (debian_files("zovozudoz-tools", TOOLS | MANUAL_PAGES),
+                        {"libzovozudoz1 (= 1.0.0)", "libzovozuplatform1 (= 1.0.0)", "python3", "libc6"}),
+}
+
+
 def one(pattern):
     found = glob.glob(os.path.join(FOLDER, pattern))
     if len(found) != 1:
         raise AssertionError("expected one %s in %s, found %s" % (pattern, FOLDER, found))
     return found[0]
+
+
+def run(*command, text=True):
+    return subprocess.run(command, check=True, capture_output=True, text=text, timeout=300).stdout
 
 
 def files_of(listing, top):
@@ -47,14 +79,50 @@ def files_of(listing, top):
 
 
 class PackagesTest(unittest.TestCase):
-    def test_deb(self):
-        deb = one("zovozudoz_*_*.deb")
-        contents = subprocess.run(["dpkg-deb", "--contents", deb], check=True, capture_output=True, text=True)
-        names = [line.split()[5] for line in contents.stdout.splitlines()]
-        self.assertEqual(files_of(names, "usr/"), LINUX)
-        depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], check=True, capture_output=True, text=True)
-        self.assertIn("libcurl4", depends.stdout)
-        print("%s: %d bytes" % (os.path.basename(deb), os.path.getsize(deb)))
+    def test_debian_packages_hold_their_files_and_name_their_dependencies(self):
+        for package, (files, depends) in DEBIAN.items():
+            with self.subTest(package):
+                deb = one("%s_*_*.deb" % package)
+                contents = run("dpkg-deb", "--contents", deb)
+                names = [line.split()[5] for line in contents.splitlines()]
+                self.assertEqual(files_of(names, "usr/"), files)
+                # a library's lowest version, as dpkg-shlibdeps finds it, is not ours to fix
+                named = {field.split(" (>=")[0] for field in run("dpkg-deb", "-f", deb, "Depends").strip().split(", ")}
+                self.assertLessEqual(depends, named)
+                control = run("dpkg-deb", "--ctrl-tarfile", deb, text=False)
+                with tarfile.open(fileobj=io.BytesIO(control)) as members:
+                    scripts = {os.path.basename(name) for name in members.getnames()}
+                    if package.startswith("lib") and not package.endswith("-dev"):
+                        # ldconfig through Debian's trigger, not from scripts
+                        self.assertIn("shlibs", scripts)
+                        triggers = members.extractfile("./triggers").read().decode()
+                        self.assertEqual(triggers, "activate-noawait ldconfig\n")
+                    self.assertFalse(scripts & {"postinst", "postrm", "preinst", "prerm"}, package)
+                print("%s: %d bytes" % (os.path.basename(deb), os.path.getsize(deb)))
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        if not shutil.which("lintian"):
+            self.fail("lintian is not installed (apt-get install lintian); it must check the .deb files")
+        debs = sorted(glob.glob(os.path.join(FOLDER, "*.deb")))
+        self.assertEqual(len(debs), len(DEBIAN))
+        checked = subprocess.run(["lintian", "--fail-on", "error,warning", "--display-info", *debs],
+                                 capture_output=True, text=True, timeout=600)
+        print("lintian %s:\n%s" % (" ".join(map(os.path.basename, debs)), checked.stdout or "(nothing)\n"))
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+
+    def test_tools_run_from_the_unpacked_debian_packages(self):
+        # Unpacked, not installed: the tools find the packaged libraries
+        # relative to themselves, never the build's.
+        with tempfile.TemporaryDirectory(prefix="zovozu-debs-") as root:
+            for package in DEBIAN:
+                run("dpkg-deb", "--extract", one("%s_*_*.deb" % package), root)
+            for tool in ("norrik-send", "zovozu-codec"):
+                path = os.path.join(root, "usr", "bin", tool)
+                self.assertNotIn("not found", run("ldd", path))
+                self.assertEqual(run(path, "--version"), "%s 1.0.0\n" % tool)
+            encoded = subprocess.run([os.path.join(root, "usr", "bin", "zovozu-codec"), "b64-encode"],
+                                     input=b"packaged", capture_output=True, check=True)
+            self.assertEqual(encoded.stdout, b"cGFja2FnZWQ=")
 
     def test_tarball(self):
         tarball = one("zovozudoz-*-linux-*.tar.gz")
