@@ -5,14 +5,17 @@
 # and the service's latest statuses, and stops the service on every way out.
 #
 #   scripts/demo.sh ["status text"]
+#
+# It builds in build/, or in the folder ZOVOZU_DEMO_BUILD names.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 status=${1:-"Hello from ZovozuDOZ & friends: café, 5 € – 😀"}
 
-scripts/install-packages.sh cmake make g++ libcurl4-openssl-dev libc-ares-dev python3
+scripts/install-packages.sh cmake make g++ libcurl4-openssl-dev libc-ares-dev python3 help2man
 # Every tool, so that the README's other examples work right after.
-tools=(build/tools/norrik-send build/tools/zovozu-codec)
+build=${ZOVOZU_DEMO_BUILD:-build}
+tools=("$build/tools/norrik-send" "$build/tools/zovozu-codec")
 stale=""
 for tool in "${tools[@]}"; do
   if [ ! -x "$tool" ] || [ -n "$(find sender platform include tools codec header cmake CMakeLists.txt -newer "$tool" -print -quit)" ]; then
@@ -21,8 +24,12 @@ for tool in "${tools[@]}"; do
 done
 if [ -n "$stale" ]; then
   echo "== building"
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j "$(nproc)" --target norrik-send zovozu-codec >/dev/null
+  # A new folder without the tests, which need more than the demo installs;
+  # one that exists keeps its own settings.
+  settings=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ -f "$build/CMakeCache.txt" ] || settings+=(-DBUILD_TESTING=OFF)
+  cmake -S . -B "$build" "${settings[@]}" >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target norrik-send zovozu-codec >/dev/null
 fi
 
 work=$(mktemp -d /tmp/zovozu-demo-XXXXXX)
@@ -50,7 +57,7 @@ echo "== status service on 127.0.0.1:$port, account demo"
 echo "== norrik-send demo ****** \"$status\""
 printf '%s\n' "$password" > "$work/password"
 result=0
-build/tools/norrik-send --connect-to "status.norrik.example:80:127.0.0.1:$port" \
+"$build/tools/norrik-send" --connect-to "status.norrik.example:80:127.0.0.1:$port" \
   --password-file "$work/password" demo "$status" "$work/reply.xml" 2>&1 || result=$?
 
 echo "== the reply (shown here: the demo's folder is removed when it ends)"
