@@ -64,7 +64,17 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/ZovozuDOZConfigVersion.cmak
 install(FILES ${CMAKE_BINARY_DIR}/ZovozuDOZConfig.cmake ${CMAKE_BINARY_DIR}/ZovozuDOZConfigVersion.cmake
   DESTINATION ${zovozu_package_dir} COMPONENT Development)
 if(NOT WIN32)
-  file(RELATIVE_PATH zovozu_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  if(ZOVOZU_DEBIAN_PACKAGES)
+    # In the system's folders: found without help, at a fixed place.
+    set(zovozu_pc_prefix ${CMAKE_INSTALL_PREFIX})
+    set(zovozu_pc_run_path "")
+  else()
+    # Relocatable: the prefix is wherever the file was installed, and hosts
+    # find the library there when they run.
+    file(RELATIVE_PATH zovozu_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+    set(zovozu_pc_prefix "\${pcfiledir}/${zovozu_pc_to_prefix}")
+    set(zovozu_pc_run_path "-Wl,-rpath,\${libdir} ")
+  endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/zovozudoz.pc.in ${CMAKE_BINARY_DIR}/zovozudoz.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/zovozudoz.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 endif()

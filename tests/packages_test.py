@@ -123,6 +123,17 @@ class PackagesTest(unittest.TestCase):
             encoded = subprocess.run([os.path.join(root, "usr", "bin", "zovozu-codec"), "b64-encode"],
                                      input=b"packaged", capture_output=True, check=True)
             self.assertEqual(encoded.stdout, b"cGFja2FnZWQ=")
+            # A host built from the -dev package alone, as pkg-config gives it.
+            environment = dict(os.environ, PKG_CONFIG_SYSROOT_DIR=root,
+                               PKG_CONFIG_LIBDIR=os.path.join(root, "usr", LIB, "pkgconfig"))
+            flags = subprocess.run(["pkg-config", "--cflags", "--libs", "zovozudoz"], env=environment,
+                                   check=True, capture_output=True, text=True).stdout.split()
+            host = os.path.join(root, "host")
+            run("cc", "-std=c11", os.path.join(os.path.dirname(__file__), "..", "examples", "c", "host.c"),
+                "-o", host, *flags)
+            loaded = subprocess.run(["ldd", host], env=dict(os.environ, LD_LIBRARY_PATH=os.path.join(root, "usr", LIB)),
+                                    check=True, capture_output=True, text=True).stdout
+            self.assertIn(os.path.join(root, "usr", LIB, "libZovozuDOZ.so.1"), loaded)
 
     def test_tarball(self):
         tarball = one("zovozudoz-*-linux-*.tar.gz")
