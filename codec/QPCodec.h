@@ -1,6 +1,8 @@
 #ifndef ZOVOZU_CODEC_QP_CODEC_H
 #define ZOVOZU_CODEC_QP_CODEC_H
 
+#include <stddef.h>
+
 // Quoted-printable: "=" and two upper-case hexadecimal digits stand for a
 // byte, "=" CR LF is a soft line break. Results are zero-terminated blocks
 // from the C heap that the caller releases with free().
@@ -25,16 +27,13 @@ public:
     int nError;
 
 private:
-    // The growth rule, applied before every write: when 3 (before a single
-    // byte) or 5 (before an escape or a soft line break) or fewer bytes are
-    // free behind `length`, the capacity grows by 10.
-    static int GrowCapacity(int length, int capacity, unsigned char singleByte);
-
-    // Brings the output block from `allocated` to the `capacity` that the
-    // rule has reached. Writes are staged a chunk at a time, so one resize
-    // covers the steps of a chunk. Returns the block to write to, or null when
-    // the heap is exhausted; the old block is then still the caller's.
-    static char* GrowOutput(char* output, int allocated, int capacity);
+    // Makes the output block, of `*allocated` bytes, hold at least the
+    // `capacity` that the growth rule has reached (10 bytes more whenever 3
+    // before a single byte, or 5 before a group of three, or fewer are free),
+    // growing it towards the `expected` size of the whole output; updates
+    // `*allocated`. Returns the block to write to, or null when the heap is
+    // exhausted, the old block then released.
+    static char* GrowOutput(char* output, int* allocated, int capacity, size_t expected);
 };
 
 // Longer texts could need more than a 32-bit capacity once escaped.

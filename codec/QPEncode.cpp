@@ -7,6 +7,7 @@
 namespace {
 
 const int kGrowthStep = 10;
+const int kMaxBlock = 0x7FFFFFFF;
 const int kMaxColumns = 72;
 const char kUpperHexDigits[] = "0123456789ABCDEF";
 
@@ -16,19 +17,138 @@ const char kUpperHexDigits[] = "0123456789ABCDEF";
 const int kChunkInput = 256;
 const int kStagingSize = kChunkInput * 6 + 2;
 
-} // namespace
+// A chunk with at most this many escapes is text, and the next chunk is
+// encoded run by run; above it, byte by byte without branches.
+const int kTextEscapes = kChunkInput / 8;
 
-inline int CQPCodec::GrowCapacity(int length, int capacity, unsigned char singleByte)
+// The growth rule, applied before every write: when `margin` (3 before a
+// single byte, 5 before an escape or a soft line break) or fewer bytes are
+// free behind `length`, the capacity grows by 10.
+inline int StepCapacity(int length, int capacity, int margin)
 {
-    const int margin = singleByte ? 3 : 5;
     return length >= capacity - margin ? capacity + kGrowthStep : capacity;
 }
 
-char* CQPCodec::GrowOutput(char* output, int allocated, int capacity)
+// The rule over `count` single-byte writes from `length` on. Every write
+// leaves at least 3 bytes free, so the first step comes at write
+// capacity - 3 - length, and one every 10 writes after it.
+inline int StepCapacityForRun(int length, int capacity, int count)
 {
-    if (capacity == allocated)
+    const int first = capacity - 3 - length;
+    return count > first ? capacity + kGrowthStep * ((count - 1 - first) / kGrowthStep + 1) : capacity;
+}
+
+// realloc that leaves `*block` as it was when the heap says no.
+inline bool Resize(char** block, int size)
+{
+    char* const resized = (char*)realloc(*block, (size_t)size);
+    if (!resized)
+        return false;
+    *block = resized;
+    return true;
+}
+
+// Where one call's encoding stands: the staging area's write position, and
+// the length, column and capacity as the rule counts them.
+struct Encoder {
+    char* s;
+    int length;
+    int column;
+    int capacity;
+    int escapes; // in the current chunk
+
+    void SoftBreak()
+    {
+        capacity = StepCapacity(length, capacity, 5);
+        s[0] = '=';
+        s[1] = '\r';
+        s[2] = '\n';
+        s += 3;
+        length += 3;
+        column = 0;
+    }
+
+    // One byte, without a branch on whether it is escaped: in binary data
+    // escapes and passing bytes alternate at random. The digits are written
+    // behind a passing byte too and then overwritten.
+    void Byte(unsigned c)
+    {
+        // An LF starts a line of its own, so no soft break goes in front of
+        // it, and it takes the new line's first column.
+        if (c == '\n')
+            column = 0;
+        if (column >= kMaxColumns)
+            SoftBreak();
+        const unsigned escape = kQPLiteralTable[c] == kInvalid;
+        capacity = StepCapacity(length, capacity, 3 + 2 * (int)escape);
+        s[0] = (char)(c ^ ((c ^ '=') & (0u - escape)));
+        s[1] = kUpperHexDigits[c >> 4];
+        s[2] = kUpperHexDigits[c & 15];
+        const int written = 1 + 2 * (int)escape;
+        s += written;
+        length += written;
+        column += written;
+        escapes += (int)escape;
+    }
+
+    // Text: a run of bytes that pass (LF aside) is copied as it is, up to the
+    // end of the line; every other byte goes one by one.
+    const unsigned char* Runs(const unsigned char* p, const unsigned char* end)
+    {
+        while (p < end) {
+            if (kQPLiteralTable[*p] == kInvalid || *p == '\n') {
+                Byte(*p++);
+                continue;
+            }
+            if (column >= kMaxColumns)
+                SoftBreak();
+            int room = kMaxColumns - column;
+            if (room > end - p)
+                room = (int)(end - p);
+            int n = 0;
+            while (n < room && kQPLiteralTable[p[n]] != kInvalid && p[n] != '\n') {
+                s[n] = (char)p[n];
+                ++n;
+            }
+            capacity = StepCapacityForRun(length, capacity, n);
+            s += n;
+            p += n;
+            length += n;
+            column += n;
+        }
+        return p;
+    }
+};
+
+} // namespace
+
+char* CQPCodec::GrowOutput(char* output, int* allocated, int capacity, size_t expected)
+{
+    if (capacity <= *allocated)
         return output;
-    return (char*)realloc(output, (size_t)capacity);
+    // As much as the text so far says the whole will need, and at least an
+    // eighth more, so that a few resizes serve any input where the rule's
+    // steps alone would move an ever larger block every few hundred bytes.
+    // Encode cuts the block back to the rule's size at the end. Where the
+    // heap cannot give that much, the rule's size is enough.
+    size_t wanted = expected + expected / 16;
+    const size_t least = (size_t)*allocated + (size_t)*allocated / 8;
+    if (wanted < least)
+        wanted = least;
+    if (wanted > (size_t)kMaxBlock)
+        wanted = (size_t)kMaxBlock;
+    int size = (int)wanted;
+    if (size < capacity)
+        size = capacity;
+    if (!Resize(&output, size)) {
+        size = capacity;
+        if (!Resize(&output, size)) {
+            free(output);
+            return 0;
+        }
+    }
+    *allocated = size;
+    return output;
 }
 
 char* CQPCodec::Encode(const char* text)
@@ -39,59 +159,47 @@ char* CQPCodec::Encode(const char* text)
     if (textLength > (size_t)kQPMaxEncodeLength)
         return 0;
 
-    int capacity = (int)textLength + kGrowthStep;
-    char* output = (char*)calloc((size_t)capacity, 1);
+    Encoder e;
+    e.length = 0;
+    e.column = 0;
+    e.capacity = (int)textLength + kGrowthStep;
+    e.escapes = 0;
+    char* output = (char*)calloc((size_t)e.capacity, 1);
     if (!output)
         return 0;
-    int allocated = capacity;
-    int length = 0;    // written, staged included
-    int committed = 0; // copied into output
-    int column = 0;
+    int allocated = e.capacity;
+    int committed = 0; // bytes copied from the staging area into output
     char staging[kStagingSize];
 
-    const unsigned char* p = (const unsigned char*)text;
-    const unsigned char* const end = p + textLength;
+    const unsigned char* const start = (const unsigned char*)text;
+    const unsigned char* const end = start + textLength;
+    const unsigned char* p = start;
+    bool textLike = true;
     while (p < end) {
         const unsigned char* const chunkEnd = end - p > kChunkInput ? p + kChunkInput : end;
-        char* s = staging;
-        for (; p < chunkEnd; ++p) {
-            const unsigned c = *p;
-            // An LF starts a line of its own, so no soft break goes in front
-            // of it, and it takes the new line's first column.
-            if (c == '\n')
-                column = 0;
-            if (column >= kMaxColumns) {
-                capacity = GrowCapacity(length, capacity, 0);
-                s[0] = '=';
-                s[1] = '\r';
-                s[2] = '\n';
-                s += 3;
-                length += 3;
-                column = 0;
-            }
-            // Branch-free: in binary data escapes and plain bytes alternate
-            // at random. The digits are written behind a plain byte too and
-            // then overwritten.
-            const unsigned escape = kQPLiteralTable[c] == kInvalid;
-            capacity = GrowCapacity(length, capacity, (unsigned char)(escape ^ 1));
-            s[0] = (char)(c ^ ((c ^ '=') & (0u - escape)));
-            s[1] = kUpperHexDigits[c >> 4];
-            s[2] = kUpperHexDigits[c & 15];
-            const int written = 1 + 2 * (int)escape;
-            s += written;
-            length += written;
-            column += written;
+        e.s = staging;
+        e.escapes = 0;
+        if (textLike) {
+            p = e.Runs(p, chunkEnd);
+        } else {
+            for (; p < chunkEnd; ++p)
+                e.Byte(*p);
         }
-        char* const grown = GrowOutput(output, allocated, capacity);
-        if (!grown) {
-            free(output);
+        textLike = e.escapes <= kTextEscapes;
+
+        // The output so far, scaled to the whole text (in steps of 16 input
+        // bytes: no product overflows 32 bits).
+        const size_t perSixteen = (size_t)e.length / ((size_t)(p - start) / 16 + 1) + 1;
+        const size_t expected = (size_t)e.length + ((size_t)(end - p) / 16 + 1) * perSixteen;
+        output = GrowOutput(output, &allocated, e.capacity, expected);
+        if (!output)
             return 0;
-        }
-        output = grown;
-        allocated = capacity;
-        memcpy(output + committed, staging, (size_t)(length - committed));
-        committed = length;
+        memcpy(output + committed, staging, (size_t)(e.length - committed));
+        committed = e.length;
     }
-    output[length] = 0;
+    output[e.length] = 0;
+    // A failed cut leaves the larger block, which is still whole.
+    if (allocated != e.capacity)
+        Resize(&output, e.capacity);
     return output;
 }

@@ -92,7 +92,12 @@ TEST(AllocationFailure, QuotedPrintableEncodeAtEveryGrowth)
         [&]() {
             CQPCodec codec;
             char* encoded = codec.Encode(text.c_str());
-            EXPECT_EQ(encoded == nullptr, AllocationCounter::Failed());
+            // A refused growth beyond the rule's size is asked again at that
+            // size, and a refused cut keeps the larger block: the text may
+            // still come whole.
+            if (!AllocationCounter::Failed()) {
+                EXPECT_NE(encoded, nullptr);
+            }
             if (encoded != nullptr) {
                 EXPECT_STREQ(encoded, expected);
             }

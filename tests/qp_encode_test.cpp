@@ -6,8 +6,10 @@
 #include "codec/QPCodec.h"
 #include "codec/QPTables.h"
 #include "tests/support/HeapResult.h"
+#include "tests/support/QPGrowthRule.h"
 
 using zovozu_test::AllocatedAtLeast;
+using zovozu_test::CapacityByTheRule;
 using zovozu_test::HeapResult;
 
 namespace {
@@ -18,31 +20,6 @@ std::string Times(int n, const std::string& s)
     for (int i = 0; i < n; ++i)
         out += s;
     return out;
-}
-
-// Where the output's capacity ends when it grows by 10 bytes before any write
-// that would leave 3 or fewer bytes free (5 or fewer before a group of three).
-int CapacityByTheRule(const std::string& text)
-{
-    int capacity = (int)text.size() + 10;
-    int length = 0;
-    int column = 0;
-    auto write = [&](int bytes) {
-        if (length >= capacity - (bytes == 1 ? 3 : 5))
-            capacity += 10;
-        length += bytes;
-        column += bytes;
-    };
-    for (unsigned char c : text) {
-        if (c == '\n')
-            column = 0;
-        if (column >= 72) {
-            write(3);
-            column = 0;
-        }
-        write(kQPLiteralTable[c] == kInvalid ? 3 : 1);
-    }
-    return capacity;
 }
 
 struct QPEncodeCase {
