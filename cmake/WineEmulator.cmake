@@ -1,6 +1,7 @@
-# Programs of a Windows build run under Wine, through wine-env in the build
-# folder, with a Wine prefix of the build's own (created on first use).
-if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING))
+# Programs of a Windows build (its tests and benchmarks) run under Wine,
+# through wine-env in the build folder, with a Wine prefix of the build's own
+# (created on first use).
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR AND (NOT DEFINED BUILD_TESTING OR BUILD_TESTING OR ZOVOZU_BENCHMARKS))
   find_program(ZOVOZU_WINE wine)
   if(NOT ZOVOZU_WINE)
     message(FATAL_ERROR "The tests of a Windows build run under Wine, and there is none: install it "

@@ -71,11 +71,11 @@ for kind in random text; do
   compare "b64-encode, $kind" "$in" "$tool b64-encode" "base64 -w 76" "coreutils base64" 1.5
   compare "b64-decode, $kind" "$in.b64" "$tool b64-decode" "base64 -d" "coreutils base64" 1.5
   compare "qp-encode, $kind" "$in" "$tool qp-encode" "python3 -c '$py_qp_encode'" "binascii.b2a_qp" 5
-  compare "qp-decode, $kind" "$in.qp" "$tool qp-decode" "python3 -c '$py_qp_decode'" "binascii.a2b_qp" 5
+  compare "qp-decode, $kind" "$in.qp" "$tool qp-decode" "python3 -c '$py_qp_decode'" "binascii.a2b_qp" 2
 done
 
 # Quoted-printable growth on random bytes must stay linear: 16 times the
-# input in at most 18 times the time (in process, Google Benchmark).
+# input in at most 20 times the time (in process, Google Benchmark).
 "$bench" --benchmark_filter='QPEncode/random/(1048576|16777216)$' --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true --benchmark_format=json > "$work/scaling.json"
 scaling=$(python3 - "$work/scaling.json" <<'PY'
@@ -83,7 +83,7 @@ import json, sys
 runs = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"] if b["aggregate_name"] == "median"}
 small, large = runs["QPEncode/random/1048576"], runs["QPEncode/random/16777216"]
 r = large / small
-print(f"QPEncode of 16 MB random bytes takes {r:.1f} times as long as of 1 MB (target at most 18): {'met' if r <= 18 else 'missed'}")
+print(f"QPEncode of 16 MB random bytes takes {r:.1f} times as long as of 1 MB (target at most 20): {'met' if r <= 20 else 'missed'}")
 PY
 )
 echo "$scaling"

@@ -12,6 +12,7 @@ posts=200
 
 scripts/install-packages.sh cmake make g++ help2man libbenchmark-dev libcurl4-openssl-dev \
   curl time coreutils binutils python3
+scripts/install-wine.sh
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZOVOZU_BENCHMARKS=ON >/dev/null
 cmake --build build-release -j "$(nproc)" >/dev/null
 release=$PWD/build-release
@@ -59,6 +60,26 @@ measure() {
 
 echo "== codecs"
 scripts/bench-codecs.sh "$megabytes" "$runs" "$work/codecs.md"
+
+echo "== codec scaling, natively and under Wine"
+# Every codec operation at 1 MB and 16 MB, the same program on glibc's heap
+# and on the Windows runtime's heap under Wine; quoted-printable encoding
+# must take at most 20 times as long for 16 times the input.
+scaling_rows=("$("$release/bench/codec_scaling" "Linux x86_64, glibc" "$runs")")
+for width in i686 x86_64; do
+  dir=build-release-$width
+  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$width-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_TESTING=OFF -DZOVOZU_BENCHMARKS=ON >/dev/null
+  cmake --build "$dir" -j "$(nproc)" --target codec_scaling >/dev/null
+  mkdir -p "$dir/wine-prefix"
+  scaling_rows+=("$("$dir/wine-env" wine "$dir/bin/codec_scaling.exe" "Windows $width, Wine" "$runs" </dev/null)")
+  "$dir/wine-env" wineserver -k >/dev/null 2>&1 || true
+done
+scaling_table=$(printf '%s\n' "${scaling_rows[@]}" | awk -F' [|] ' '{
+  target = ""
+  if ($2 ~ /^qp-encode/) { ratio = $5; sub(/ [|]$/, "", ratio); target = "at most 20 " (ratio + 0 <= 20 ? "met" : "missed") }
+  print $0 " " target " |" }')
+echo "$scaling_table"
 
 echo "== reply streaming"
 stream_rows=()
@@ -131,6 +152,17 @@ met() { [ "$1" -le "$2" ] && echo met || echo missed; }
   echo "(\`bench/reply_server\`). The machine is shared: the same command varies by up to a third between runs."
   echo
   sed 's/^## Codecs/## Codecs/' "$work/codecs.md"
+  echo
+  echo "## Codec scaling"
+  echo
+  echo "\`bench/codec_scaling\`: each codec operation at 1 MB and at 16 MB, best of $runs runs at each size, natively"
+  echo "and built by each mingw-w64 toolchain and run under Wine, where the Windows runtime's heap serves it."
+  echo "On glibc the program holds the mmap threshold at 128 KB, so that blocks of both sizes come fresh from the"
+  echo "kernel (by default the 1 MB runs would reuse warm heap pages and the 16 MB ones never could)."
+  echo
+  echo "| platform | operation | 1 MB | 16 MB | 16 MB / 1 MB | target |"
+  echo "|---|---|---|---|---|---|"
+  echo "$scaling_table"
   echo
   echo "## Reply streaming"
   echo

@@ -23,12 +23,7 @@ stage "installing what is missing"
 scripts/install-packages.sh cmake make g++ libgtest-dev googletest libbenchmark-dev libcurl4-openssl-dev python3 \
   g++-arm-linux-gnueabi qemu-user clang lld llvm libclang-rt-14-dev clang-format iproute2 libc-ares-dev pkg-config unzip \
   help2man dpkg-dev file lintian
-# Windows: Debian's mingw-w64 and Wine for both widths (32-bit Wine needs
-# the i386 architecture).
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; else sudo dpkg --add-architecture i386; fi
-fi
-scripts/install-packages.sh g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386
+scripts/install-wine.sh
 
 jobs=$(nproc)
 

@@ -1,0 +1,150 @@
+// Every codec operation at 1 MB and at 16 MB of input, best of several runs
+// at each size, and how many times as long the larger input takes. A plain
+// program, so that it builds for Windows too: scripts/bench.sh runs it
+// natively and under Wine for both widths, where the platform's own heap
+// serves the codecs.
+//
+//   codec_scaling LABEL [RUNS]     (prints one Markdown table row per operation)
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "codec/Base64Codec.h"
+#include "codec/QPCodec.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+std::string RandomBytes(size_t size)
+{
+    std::mt19937 rng(42);
+    std::string bytes(size, 'x');
+    for (char& b : bytes)
+        b = (char)(1 + rng() % 255); // the quoted-printable codec stops at a zero
+    return bytes;
+}
+
+// Mail-like lines, some Latin-1 letters among the words.
+std::string Text(size_t size)
+{
+    static const char* const kWords[] = {"status", "update",       "caf\xe9", "na\xefve", "=",
+                                         "100%",   "r\xe9sum\xe9", "mail",    "header",   "the",
+                                         "quick",  "brown",        "fox",     "\xa3",     "\x80"};
+    std::mt19937 rng(1);
+    std::string text;
+    while (text.size() < size) {
+        const int words = 3 + (int)(rng() % 16);
+        for (int i = 0; i < words; ++i)
+            text += std::string(i ? " " : "") + kWords[rng() % (sizeof kWords / sizeof *kWords)];
+        text += "\r\n";
+    }
+    text.resize(size);
+    return text;
+}
+
+// Best wall time in seconds of `runs` calls; each call frees what it made.
+double Best(int runs, const std::function<void()>& call)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds < best)
+            best = seconds;
+    }
+    return best;
+}
+
+struct Operation {
+    const char* name;
+    // The input of the operation for `size` bytes of original data.
+    std::function<std::string(size_t)> input;
+    std::function<void(const std::string&)> run;
+};
+
+std::string Base64Of(const std::string& bytes)
+{
+    CBase64Codec codec;
+    char* text = codec.Encode(bytes.data(), (int)bytes.size());
+    std::string result = text ? text : "";
+    std::free(text);
+    return result;
+}
+
+std::string QuotedPrintableOf(const std::string& text)
+{
+    CQPCodec codec;
+    char* encoded = codec.Encode(text.c_str());
+    std::string result = encoded ? encoded : "";
+    std::free(encoded);
+    return result;
+}
+
+void Release(char* result)
+{
+    if (!result) {
+        std::fprintf(stderr, "codec_scaling: out of memory\n");
+        std::exit(1);
+    }
+    std::free(result);
+}
+
+const Operation kOperations[] = {
+    {"b64-encode, random", RandomBytes,
+     [](const std::string& in) { Release(CBase64Codec().Encode(in.data(), (int)in.size())); }},
+    {"b64-decode, random", [](size_t size) { return Base64Of(RandomBytes(size)); },
+     [](const std::string& in) {
+         int length = (int)in.size();
+         Release(CBase64Codec().Decode(in.data(), &length));
+     }},
+    {"qp-encode, random", RandomBytes, [](const std::string& in) { Release(CQPCodec().Encode(in.c_str())); }},
+    {"qp-encode, text", Text, [](const std::string& in) { Release(CQPCodec().Encode(in.c_str())); }},
+    {"qp-decode, random", [](size_t size) { return QuotedPrintableOf(RandomBytes(size)); },
+     [](const std::string& in) { Release(CQPCodec().Decode(in.c_str())); }},
+    {"qp-decode, text", [](size_t size) { return QuotedPrintableOf(Text(size)); },
+     [](const std::string& in) { Release(CQPCodec().Decode(in.c_str())); }},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: codec_scaling LABEL [RUNS]\n");
+        return 2;
+    }
+    const char* label = argv[1];
+    const int runs = argc == 3 ? std::atoi(argv[2]) : 5;
+    if (runs < 1) {
+        std::fprintf(stderr, "codec_scaling: RUNS must be at least 1\n");
+        return 2;
+    }
+#ifdef __GLIBC__
+    // glibc's default moves its mmap threshold up to the largest block freed
+    // (at most 32 MB), so the 1 MB runs would reuse warm heap pages while the
+    // 16 MB ones, whose blocks exceed it, always get fresh pages from the
+    // kernel. Held at its initial 128 KB, both sizes get fresh pages, as in a
+    // process that makes one large block and frees it.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+    const size_t small = 1u << 20, large = 16u << 20;
+    for (const Operation& op : kOperations) {
+        const std::string smallInput = op.input(small), largeInput = op.input(large);
+        const double tSmall = Best(runs, [&]() { op.run(smallInput); });
+        const double tLarge = Best(runs, [&]() { op.run(largeInput); });
+        std::printf("| %s | %s | %.2f ms (%.0f MB/s) | %.1f ms (%.0f MB/s) | %.1f |\n", label, op.name, tSmall * 1e3,
+                    smallInput.size() / 1048576.0 / tSmall, tLarge * 1e3, largeInput.size() / 1048576.0 / tLarge,
+                    tLarge / tSmall);
+        std::fflush(stdout);
+    }
+    return 0;
+}
