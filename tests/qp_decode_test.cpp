@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "codec/QPCodec.h"
@@ -69,6 +70,64 @@ TEST_P(QPDecodeTest, DecodesIntoZeroFilledBuffer)
 
 INSTANTIATE_TEST_SUITE_P(Cases, QPDecodeTest, testing::ValuesIn(kQPDecodeCases),
                          [](const testing::TestParamInfo<QPDecodeCase>& info) { return info.param.name; });
+
+// The decoding steps one at a time, as plainly as they can be written: the
+// decoder must give the same bytes and the same verdict on any text, however
+// it goes about it.
+std::string ReferenceDecode(const std::string& text, int* error)
+{
+    auto hex = [](char c) { return (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1; };
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '=') {
+            out += text[i++];
+        } else if (i + 2 >= text.size()) {
+            *error = 1; // an escape cut short by the end ends the text
+            break;
+        } else if (hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out += (char)(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 3;
+        } else if (text[i + 1] == '\r' && text[i + 2] == '\n') {
+            i += 3;
+        } else {
+            *error = 1;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// Long texts made of escapes, plain bytes, soft line breaks and malformed
+// escapes in every proportion, so that both ways of decoding (run by run in
+// text, step by step where escapes are dense) and the change between them
+// meet every case, up to the text's very end.
+TEST(QPDecode, AgreesWithTheStepsOnMixedTexts)
+{
+    static const char* const kPieces[] = {"=41",  "=E9", "=00", "=3D", "=\r\n", "a",  "b",   "Z",      " ", "\r\n",
+                                          "\xE9", "=zz", "=3d", "=\r", "==41",  "=4", "=\n", "=4\r\n", "=", "=0=41"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 400; ++round) {
+        // Mostly escapes, mostly plain bytes, or anything: per stretch.
+        std::string text;
+        const size_t size = rng() % 3000;
+        while (text.size() < size) {
+            const unsigned kind = (unsigned)(text.size() / 300 + round) % 3;
+            const unsigned pick = rng() % 100;
+            const unsigned piece = kind == 0   ? (pick < 90 ? rng() % 4 : rng() % 20)
+                                   : kind == 1 ? (pick < 90 ? 5 + rng() % 5 : rng() % 20)
+                                               : rng() % 20;
+            text += kPieces[piece];
+        }
+        int error = 0;
+        const std::string expected = ReferenceDecode(text, &error);
+        CQPCodec codec;
+        HeapResult bytes(codec.Decode(text.c_str()));
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(std::string(bytes.get(), text.size() + 1), ZeroPadded(expected, text.size() + 1)) << text;
+        ASSERT_EQ(codec.nError, error) << text;
+    }
+}
 
 TEST(QPDecode, ErrorFlagIsSticky)
 {

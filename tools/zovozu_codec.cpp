@@ -229,13 +229,15 @@ Cut CutQPDecode(const char* data, size_t size)
 
 // The output ends at the first decoded zero byte, which only "=00" makes;
 // what follows still counts for the verdict.
-Piece QPDecode(char* data, size_t size)
+Piece QPDecode(char* data, size_t)
 {
     CQPCodec codec;
     char* const bytes = codec.Decode(data);
     Piece piece = Output(bytes, bytes ? std::strlen(bytes) : 0);
     piece.malformed = codec.nError != 0;
-    piece.lastOutput = memmem(data, size, "=00", 3) != nullptr;
+    // The piece is zero-terminated here and holds no other zero. strstr, not
+    // memmem: glibc's memmem crawls through text where every third byte is "=".
+    piece.lastOutput = std::strstr(data, "=00") != nullptr;
     return piece;
 }
 
