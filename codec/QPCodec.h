@@ -27,13 +27,14 @@ public:
     int nError;
 
 private:
-    // Makes the output block, of `*allocated` bytes, hold at least the
-    // `capacity` that the growth rule has reached (10 bytes more whenever 3
-    // before a single byte, or 5 before a group of three, or fewer are free),
-    // growing it towards the `expected` size of the whole output; updates
+    // Makes the output block, of `*allocated` bytes of which `used` hold
+    // output, hold at least the `capacity` that the growth rule has reached
+    // (10 bytes more whenever 3 before a single byte, or 5 before a group of
+    // three, or fewer are free), growing it towards the `expected` size of
+    // the whole output, early while little of it is used; updates
     // `*allocated`. Returns the block to write to, or null when the heap is
     // exhausted, the old block then released.
-    static char* GrowOutput(char* output, int* allocated, int capacity, size_t expected);
+    static char* GrowOutput(char* output, int* allocated, int capacity, size_t expected, int used);
 };
 
 // Longer texts could need more than a 32-bit capacity once escaped.

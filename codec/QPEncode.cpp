@@ -122,9 +122,14 @@ struct Encoder {
 
 } // namespace
 
-char* CQPCodec::GrowOutput(char* output, int* allocated, int capacity, size_t expected)
+char* CQPCodec::GrowOutput(char* output, int* allocated, int capacity, size_t expected, int used)
 {
-    if (capacity <= *allocated)
+    const size_t have = (size_t)*allocated;
+    // While little of the block is used, a text that predicts an output an
+    // eighth beyond it moves at once to a new block: the few bytes written
+    // are copied, where a resize later would copy and touch the whole block.
+    const bool early = (size_t)used < have / 8;
+    if (capacity <= *allocated && !(early && expected > have + have / 8))
         return output;
     // As much as the text so far says the whole will need, and at least an
     // eighth more, so that a few resizes serve any input where the rule's
@@ -132,14 +137,24 @@ char* CQPCodec::GrowOutput(char* output, int* allocated, int capacity, size_t ex
     // Encode cuts the block back to the rule's size at the end. Where the
     // heap cannot give that much, the rule's size is enough.
     size_t wanted = expected + expected / 16;
-    const size_t least = (size_t)*allocated + (size_t)*allocated / 8;
-    if (wanted < least)
-        wanted = least;
+    if (wanted < have + have / 8)
+        wanted = have + have / 8;
     if (wanted > (size_t)kMaxBlock)
         wanted = (size_t)kMaxBlock;
     int size = (int)wanted;
     if (size < capacity)
         size = capacity;
+    if (early) {
+        char* const moved = (char*)calloc((size_t)size, 1);
+        if (moved) {
+            memcpy(moved, output, (size_t)used);
+            free(output);
+            *allocated = size;
+            return moved;
+        }
+        if (capacity <= *allocated)
+            return output;
+    }
     if (!Resize(&output, size)) {
         size = capacity;
         if (!Resize(&output, size)) {
@@ -191,7 +206,7 @@ char* CQPCodec::Encode(const char* text)
         // bytes: no product overflows 32 bits).
         const size_t perSixteen = (size_t)e.length / ((size_t)(p - start) / 16 + 1) + 1;
         const size_t expected = (size_t)e.length + ((size_t)(end - p) / 16 + 1) * perSixteen;
-        output = GrowOutput(output, &allocated, e.capacity, expected);
+        output = GrowOutput(output, &allocated, e.capacity, expected, committed);
         if (!output)
             return 0;
         memcpy(output + committed, staging, (size_t)(e.length - committed));
