@@ -9,17 +9,16 @@ namespace {
 const int kGrowthStep = 10;
 const int kMaxBlock = 0x7FFFFFFF;
 const int kMaxColumns = 72;
-const char kUpperHexDigits[] = "0123456789ABCDEF";
 
 // Input bytes encoded into the staging area between two resizes. Each byte
-// takes at most a soft line break and an escape, and the last write may run
-// two bytes past its length.
+// takes at most a soft line break and an escape, and the last write, of four
+// bytes, may run one byte past them.
 const int kChunkInput = 256;
-const int kStagingSize = kChunkInput * 6 + 2;
+const int kStagingSize = kChunkInput * 6 + 1;
 
 // A chunk with at most this many escapes is text, and the next chunk is
 // encoded run by run; above it, byte by byte without branches.
-const int kTextEscapes = kChunkInput / 8;
+const int kTextEscapes = kChunkInput / 16;
 
 // The growth rule, applied before every write: when `margin` (3 before a
 // single byte, 5 before an escape or a soft line break) or fewer bytes are
@@ -69,8 +68,9 @@ struct Encoder {
     }
 
     // One byte, without a branch on whether it is escaped: in binary data
-    // escapes and passing bytes alternate at random. The digits are written
-    // behind a passing byte too and then overwritten.
+    // escapes and passing bytes alternate at random. Its encoding is copied
+    // whole, four bytes, of which the ones beyond its length are overwritten
+    // by what follows.
     void Byte(unsigned c)
     {
         // An LF starts a line of its own, so no soft break goes in front of
@@ -79,16 +79,13 @@ struct Encoder {
             column = 0;
         if (column >= kMaxColumns)
             SoftBreak();
-        const unsigned escape = kQPLiteralTable[c] == kInvalid;
-        capacity = StepCapacity(length, capacity, 3 + 2 * (int)escape);
-        s[0] = (char)(c ^ ((c ^ '=') & (0u - escape)));
-        s[1] = kUpperHexDigits[c >> 4];
-        s[2] = kUpperHexDigits[c & 15];
-        const int written = 1 + 2 * (int)escape;
+        const int written = kQPEncodedBytes[c][3];
+        memcpy(s, kQPEncodedBytes[c], 4);
+        capacity = StepCapacity(length, capacity, written + 2);
         s += written;
         length += written;
         column += written;
-        escapes += (int)escape;
+        escapes += written >> 1;
     }
 
     // Text: a run of bytes that pass (LF aside) is copied as it is, up to the

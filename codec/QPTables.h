@@ -11,4 +11,9 @@ extern const unsigned char kHexDigitTable[256];
 extern const unsigned char kQPLiteralTable[256];
 const unsigned char kQPLiteral = 0x41;
 
+// How the encoder writes each byte: "=" and its two upper-case hexadecimal
+// digits for an escaped byte, the byte alone for one that passes; the fourth
+// entry is how many of the first three are written (3 or 1).
+extern const unsigned char kQPEncodedBytes[256][4];
+
 #endif

@@ -29,6 +29,22 @@ TEST(CodecTables, HexDigitsAreUpperCaseOnly)
     }
 }
 
+TEST(CodecTables, QuotedPrintableEncodingsFollowTheLiteralTable)
+{
+    const char digits[] = "0123456789ABCDEF";
+    for (int byte = 0; byte < 256; ++byte) {
+        const unsigned char* entry = kQPEncodedBytes[byte];
+        if (kQPLiteralTable[byte] == kInvalid) {
+            const unsigned char escape[4] = {'=', (unsigned char)digits[byte >> 4], (unsigned char)digits[byte & 15],
+                                             3};
+            EXPECT_EQ(0, memcmp(entry, escape, 4)) << byte;
+        } else {
+            EXPECT_EQ(entry[0], byte);
+            EXPECT_EQ(entry[3], 1) << byte;
+        }
+    }
+}
+
 TEST(CodecTables, QuotedPrintableLiteralsAreTheSafeSet)
 {
     int passing = 0;
