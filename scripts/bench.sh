@@ -68,7 +68,7 @@ echo "== codec scaling, natively and under Wine"
 scaling_rows=("$("$release/bench/codec_scaling" "Linux x86_64, glibc" "$runs")")
 for width in i686 x86_64; do
   dir=build-release-$width
-  cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$width-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S . -B "$dir" --no-warn-unused-cli -DCMAKE_TOOLCHAIN_FILE="cmake/$width-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF -DZOVOZU_BENCHMARKS=ON >/dev/null
   cmake --build "$dir" -j "$(nproc)" --target codec_scaling >/dev/null
   mkdir -p "$dir/wine-prefix"
