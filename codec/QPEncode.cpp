@@ -20,21 +20,20 @@ const int kStagingSize = kChunkInput * 6 + 1;
 // encoded run by run; above it, byte by byte without branches.
 const int kTextEscapes = kChunkInput / 16;
 
-// The growth rule, applied before every write: when `margin` (3 before a
-// single byte, 5 before an escape or a soft line break) or fewer bytes are
-// free behind `length`, the capacity grows by 10.
-inline int StepCapacity(int length, int capacity, int margin)
+// The capacity that the growth rule reaches by the time `length` bytes are
+// written: before each write it adds 10 whenever 3 (before a single byte)
+// or 5 (before a group of three) or fewer bytes are free, so every write
+// leaves 3 or more free. The bytes free, from the start's 10 beyond the
+// text, fall by what is written; once a write would leave fewer than 3, each
+// step puts them back between 3 and 12. Which of those ten they are is fixed
+// by the length alone, whatever the order of the writes.
+inline int CapacityByTheRule(int textLength, int length)
 {
-    return length >= capacity - margin ? capacity + kGrowthStep : capacity;
-}
-
-// The rule over `count` single-byte writes from `length` on. Every write
-// leaves at least 3 bytes free, so the first step comes at write
-// capacity - 3 - length, and one every 10 writes after it.
-inline int StepCapacityForRun(int length, int capacity, int count)
-{
-    const int first = capacity - 3 - length;
-    return count > first ? capacity + kGrowthStep * ((count - 1 - first) / kGrowthStep + 1) : capacity;
+    const int start = textLength + kGrowthStep;
+    const int free = start - length;
+    if (free >= 3)
+        return start;
+    return length + 3 + ((free - 3) % kGrowthStep + kGrowthStep) % kGrowthStep;
 }
 
 // realloc that leaves `*block` as it was when the heap says no.
@@ -47,18 +46,16 @@ inline bool Resize(char** block, int size)
     return true;
 }
 
-// Where one call's encoding stands: the staging area's write position, and
-// the length, column and capacity as the rule counts them.
+// Where one call's encoding stands: the staging area's write position, the
+// length written and the column.
 struct Encoder {
     char* s;
     int length;
     int column;
-    int capacity;
     int escapes; // in the current chunk
 
     void SoftBreak()
     {
-        capacity = StepCapacity(length, capacity, 5);
         s[0] = '=';
         s[1] = '\r';
         s[2] = '\n';
@@ -81,7 +78,6 @@ struct Encoder {
             SoftBreak();
         const int written = kQPEncodedBytes[c][3];
         memcpy(s, kQPEncodedBytes[c], 4);
-        capacity = StepCapacity(length, capacity, written + 2);
         s += written;
         length += written;
         column += written;
@@ -107,7 +103,6 @@ struct Encoder {
                 s[n] = (char)p[n];
                 ++n;
             }
-            capacity = StepCapacityForRun(length, capacity, n);
             s += n;
             p += n;
             length += n;
@@ -174,12 +169,11 @@ char* CQPCodec::Encode(const char* text)
     Encoder e;
     e.length = 0;
     e.column = 0;
-    e.capacity = (int)textLength + kGrowthStep;
     e.escapes = 0;
-    char* output = (char*)calloc((size_t)e.capacity, 1);
+    int allocated = (int)textLength + kGrowthStep;
+    char* output = (char*)calloc((size_t)allocated, 1);
     if (!output)
         return 0;
-    int allocated = e.capacity;
     int committed = 0; // bytes copied from the staging area into output
     char staging[kStagingSize];
 
@@ -203,7 +197,7 @@ char* CQPCodec::Encode(const char* text)
         // bytes: no product overflows 32 bits).
         const size_t perSixteen = (size_t)e.length / ((size_t)(p - start) / 16 + 1) + 1;
         const size_t expected = (size_t)e.length + ((size_t)(end - p) / 16 + 1) * perSixteen;
-        output = GrowOutput(output, &allocated, e.capacity, expected, committed);
+        output = GrowOutput(output, &allocated, CapacityByTheRule((int)textLength, e.length), expected, committed);
         if (!output)
             return 0;
         memcpy(output + committed, staging, (size_t)(e.length - committed));
@@ -211,7 +205,8 @@ char* CQPCodec::Encode(const char* text)
     }
     output[e.length] = 0;
     // A failed cut leaves the larger block, which is still whole.
-    if (allocated != e.capacity)
-        Resize(&output, e.capacity);
+    const int capacity = CapacityByTheRule((int)textLength, e.length);
+    if (allocated != capacity)
+        Resize(&output, capacity);
     return output;
 }

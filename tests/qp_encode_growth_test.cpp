@@ -74,6 +74,27 @@ TEST(QuotedPrintableEncodeGrowth, FewResizesAndTheRulesFinalSize)
     }
 }
 
+// Short texts of every mix, so that the rule's last steps fall at every
+// point: the block ends where the rule, counted write by write, ends.
+TEST(QuotedPrintableEncodeGrowth, FinalSizeIsTheRulesForShortTexts)
+{
+    std::mt19937 rng(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(rng() % 400, 'x');
+        const unsigned escapes = rng() % 101; // per cent of bytes escaped
+        for (char& c : text) {
+            const unsigned r = rng() % 100;
+            c = r < escapes ? "=\t\xE9!"[rng() % 4] : (r % 37 == 0 ? '\n' : 'a');
+        }
+        AllocationCounter::Start(0);
+        CQPCodec codec;
+        char* encoded = codec.Encode(text.c_str());
+        ASSERT_NE(encoded, nullptr);
+        ASSERT_EQ(AllocationCounter::LastSize(), (size_t)CapacityByTheRule(text)) << text;
+        std::free(encoded);
+    }
+}
+
 TEST(QuotedPrintableEncodeGrowth, TextWithoutEscapesOrLongLinesIsNeverResized)
 {
     std::string lines;
