@@ -246,6 +246,36 @@ TEST(NorrikSend, StatusPastTheBodyBufferGives5AndSendsNothing)
     }
 }
 
+// A write that succeeds but takes less than it was given leaves a cut reply:
+// the file goes, and the status was posted all the same.
+TEST(NorrikSend, ShortWriteRemovesTheFile)
+{
+    RecordingPlatform& platform = RecordingPlatform::Reset();
+    platform.reply = "reply";
+    platform.shortWrites = true;
+    EXPECT_EQ(NorrikSend(TEXT("u"), TEXT("p"), TEXT("s"), TEXT("out")), 999);
+    EXPECT_EQ(CountOf(platform.calls, "DeleteFileW"), 1u);
+    EXPECT_EQ(platform.calls.back(), "InternetCloseHandle(session)");
+}
+
+// A text the ANSI conversion fails on is refused like one too long: the
+// credentials' step for the user or password, the body's for the status.
+TEST(NorrikSend, FailedConversionGivesItsStepsCodeAndSendsNothing)
+{
+    const struct {
+        const char* failing;
+        int result;
+    } cases[] = {{"user", 41}, {"password", 41}, {"status", 5}};
+    for (const auto& c : cases) {
+        RecordingPlatform& platform = RecordingPlatform::Reset();
+        platform.unconvertible.insert(c.failing);
+        EXPECT_EQ(NorrikSend(TEXT("user"), TEXT("password"), TEXT("status"), TEXT("out")), c.result) << c.failing;
+        EXPECT_EQ(CountOf(platform.calls, "HttpSendRequestExW"), 0u) << c.failing;
+        EXPECT_EQ(CountOf(platform.calls, "InternetWriteFile"), 0u) << c.failing;
+        EXPECT_EQ(platform.calls.back(), "InternetCloseHandle(session)") << c.failing;
+    }
+}
+
 TEST(NorrikSend, StatusGoesOutAsConvertedWithoutEscaping)
 {
     RecordingPlatform& platform = RecordingPlatform::Reset();

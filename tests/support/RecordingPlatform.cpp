@@ -69,6 +69,15 @@ std::string Text(LPCWSTR text)
     return out + "\"";
 }
 
+// A wide string's ASCII characters, "?" for any other.
+std::string Ascii(LPCWSTR text)
+{
+    std::string out;
+    for (; text != nullptr && *text != 0; ++text)
+        out += *text < 0x80 ? static_cast<char>(*text) : '?';
+    return out;
+}
+
 std::string Hex(DWORD value)
 {
     char text[16];
@@ -100,6 +109,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
            (text.size() > 40 ? text.substr(0, 40) + "...\"" : text) + ", " + std::to_string(sourceLength) + ", " +
            std::to_string(destinationSize) + ", " + (defaultChar ? "char" : "null") + ", " +
            (usedDefaultChar ? "flag" : "null") + ")");
+    if (Platform().unconvertible.count(Ascii(source)) != 0)
+        return 0;
     // Latin-1 is enough for the double; anything above becomes "?".
     int written = 0;
     for (;; ++source) {
@@ -260,7 +271,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVER
     if (Fails("WriteFile"))
         return FALSE;
     Platform().fileBytes.append(static_cast<const char*>(buffer), count);
-    *written = count;
+    *written = Platform().shortWrites && count > 0 ? count - 1 : count;
     return TRUE;
 }
 

@@ -16,7 +16,9 @@ struct RecordingPlatform {
     std::set<std::string> failing; // operation names
     std::string reply;             // served by InternetReadFile, in chunks of at most `readPiece`
     size_t readPiece = 1000;
-    std::string fileBytes; // everything WriteFile received
+    std::string fileBytes;               // everything WriteFile received
+    bool shortWrites = false;            // WriteFile succeeds but reports one byte fewer than it took
+    std::set<std::string> unconvertible; // texts (ASCII) that WideCharToMultiByte fails on
 
     // The double in use; a fresh one for each test.
     static RecordingPlatform& Reset();
