@@ -31,11 +31,9 @@
 
 // Results of NorrikSend. 41 and 5 also when the ANSI conversion fails on the
 // credentials or on the status; nothing is sent then.
-#define NORRIK_SESSION_FAILED 2 // the internet session could not be opened; nothing sent
-#define NORRIK_CONNECT_FAILED 3 // the service's host could not be reached (unknown name); nothing sent
-#define NORRIK_REQUEST_FAILED 4 // the request could not be opened; nothing sent
-// 41 and 5 also when the ANSI conversion fails on the credentials or on the
-// status; nothing is sent then.
+#define NORRIK_SESSION_FAILED 2  // the internet session could not be opened; nothing sent
+#define NORRIK_CONNECT_FAILED 3  // the service's host could not be reached (unknown name); nothing sent
+#define NORRIK_REQUEST_FAILED 4  // the request could not be opened; nothing sent
 #define NORRIK_HEADERS_FAILED 41 // credentials too long, or refused as a header; nothing sent
 #define NORRIK_SEND_FAILED 5     // status too long, or the request head could not be sent
 #define NORRIK_BODY_FAILED 51    // the body could not be written; no reply read
