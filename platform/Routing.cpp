@@ -22,7 +22,7 @@ struct Route {
 std::mutex routesLock;
 std::vector<Route> routes;
 
-// Reads "host" or "[v6]" up to the next ':' (or the end when `last`).
+// Reads "host" or "[v6]" up to the next ':' or the end.
 bool ParseHost(const char*& at, std::string& host)
 {
     host.clear();

@@ -152,7 +152,7 @@ TEST_F(Library, RefusalStillGives999WithItsBodyInTheFile)
 
 TEST_F(Library, ExistingFileIsTruncated)
 {
-    zovozu_test::WriteFile(output_, std::string(10000, 'o'));
+    zovozu_test::WriteWholeFile(output_, std::string(10000, 'o'));
     LoopbackServer server(AnswerWith(ReplyWithLength("new")));
     RouteTo(server.Port());
     EXPECT_EQ(Send(u"u", u"p", u"s"), 999);

@@ -42,7 +42,7 @@ TEST(Files, CreateWritesANewFile)
 TEST(Files, CreateAlwaysTruncatesAnExistingFile)
 {
     ScratchDir scratch;
-    zovozu_test::WriteFile(scratch.File("old"), "a much longer old content");
+    zovozu_test::WriteWholeFile(scratch.File("old"), "a much longer old content");
     HANDLE file = CreateForWriting(scratch.File("old"));
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(Write(file, "new"));
@@ -81,7 +81,7 @@ TEST(Files, ExclusiveHolderKeepsOthersOutAndItsFileUntouched)
 {
     ScratchDir scratch;
     const std::string path = scratch.File("held");
-    zovozu_test::WriteFile(path, "the holder's content");
+    zovozu_test::WriteWholeFile(path, "the holder's content");
     HANDLE holder =
         CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);

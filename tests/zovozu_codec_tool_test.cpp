@@ -16,7 +16,7 @@ using zovozu_test::RunWithInput;
 using zovozu_test::RunWithInputFile;
 using zovozu_test::ScratchDir;
 using zovozu_test::ToolRun;
-using zovozu_test::WriteFile;
+using zovozu_test::WriteWholeFile;
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(Tool, RefusesBase64InputOfTwoToTheTwentyNineBytes)
     ScratchDir scratch;
     const std::string input = scratch.File("large");
     // Sparse: no disk space or reading needed to be refused.
-    ASSERT_EQ(truncate((WriteFile(input, ""), input).c_str(), 1 << 29), 0);
+    ASSERT_EQ(truncate((WriteWholeFile(input, ""), input).c_str(), 1 << 29), 0);
     ToolRun run = RunWithInputFile({kTool, "b64-encode"}, input, scratch);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");

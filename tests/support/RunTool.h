@@ -31,7 +31,7 @@ inline std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void WriteFile(const std::string& path, const std::string& data)
+inline void WriteWholeFile(const std::string& path, const std::string& data)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
 }
@@ -103,7 +103,7 @@ inline ToolRun RunWithInput(const std::vector<std::string>& argv, const std::str
 {
     ScratchDir scratch;
     const std::string inputPath = scratch.File("stdin");
-    WriteFile(inputPath, input);
+    WriteWholeFile(inputPath, input);
     return RunWithInputFile(argv, inputPath, scratch);
 }
 
