@@ -67,12 +67,4 @@ function(zovozu_add_core name kind char)
   target_link_libraries(${name} PUBLIC zovozu_platform_headers)
   target_compile_definitions(${name} PUBLIC ZOVOZUDOZ_STATIC)
   target_include_directories(${name} PUBLIC ${ZOVOZU_ROOT})
-  if(WIN32)
-    # On Windows the static copies serve only the tests, which put a
-    # recording double in place of the system's DLLs: the platform's calls
-    # take the double's names and bind directly rather than through import
-    # slots. The DLL keeps the headers' own names and imports.
-    target_compile_definitions(${name} PUBLIC DECLSPEC_IMPORT= _CRTIMP=)
-    target_compile_options(${name} PUBLIC "SHELL:-include ${ZOVOZU_ROOT}/tests/support/DoubleNames.h")
-  endif()
 endfunction()

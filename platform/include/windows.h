@@ -52,8 +52,10 @@ typedef uintptr_t DWORD_PTR;
 #define FALSE 0
 
 // Wide literals: the device's compiler has a 16-bit wchar_t; here the
-// literal is a char16_t one.
-#define TEXT(quote) u##quote
+// literal is a char16_t one. Two levels, as the SDK's, so that a macro
+// naming a string literal is expanded before the prefix is pasted on.
+#define ZOVOZU_PLATFORM_TEXT(quote) u##quote
+#define TEXT(quote) ZOVOZU_PLATFORM_TEXT(quote)
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 

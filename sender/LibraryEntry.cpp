@@ -1,6 +1,7 @@
-// The loader's side of a library's entry routine: linked into each library,
-// it calls the library's DllMain when the library is loaded and unloaded, as
-// the device's loader does through the runtime's start-up code. Thread
+// The loader's side of the library's entry routine, for the shared object
+// on this machine only (not part of the core, which the device's compiler
+// builds): it calls DllMain when the library is loaded and unloaded, as the
+// device's loader does through the runtime's start-up code. Thread
 // notifications have no counterpart here.
 
 #include "sender/DllMain.h"
