@@ -78,7 +78,7 @@ HttpTransfer::~HttpTransfer()
     curl_slist_free_all(resolve_);
 }
 
-DWORD HttpTransfer::Fail(DWORD error)
+DWORD HttpTransfer::StopWith(DWORD error)
 {
     stage_ = Stage::Failed;
     failure_ = error;
@@ -222,14 +222,14 @@ DWORD HttpTransfer::Start(const RequestHead& head, uint64_t bodyLength)
     bodyTotal_ = bodyLength;
     timeouts_ = Capped(head.timeouts);
     if (const CURLcode said = Configure(head, bodyLength))
-        return Fail(ErrorForResult(said));
+        return StopWith(ErrorForResult(said));
     if (const CURLMcode added = curl_multi_add_handle(multi_, easy_))
-        return Fail(added == CURLM_OUT_OF_MEMORY ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INTERNET_INTERNAL_ERROR);
+        return StopWith(added == CURLM_OUT_OF_MEMORY ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INTERNET_INTERNAL_ERROR);
     // Until the connection stands, libcurl's connect timeout governs.
     if (const DWORD error = Drive([this] { return connected_; }, 0))
-        return Fail(error);
+        return StopWith(error);
     if (finished_ && (!connected_ || result_ != CURLE_OK))
-        return Fail(FinishedError());
+        return StopWith(FinishedError());
     stage_ = Stage::SendingBody;
     return ERROR_SUCCESS;
 }
@@ -252,9 +252,9 @@ DWORD HttpTransfer::Write(const void* data, size_t size, size_t& written)
     pending_ = nullptr; // the caller's bytes are never touched after the call
     pendingSize_ = 0;
     if (drove != ERROR_SUCCESS)
-        return Fail(drove);
+        return StopWith(drove);
     if (!taken || (finished_ && result_ != CURLE_OK))
-        return Fail(FinishedError());
+        return StopWith(FinishedError());
     return ERROR_SUCCESS;
 }
 
@@ -263,12 +263,12 @@ DWORD HttpTransfer::End()
     if (stage_ != Stage::SendingBody)
         return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     if (bodySent_ < bodyTotal_)
-        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE); // the body is short of what was announced
+        return StopWith(ERROR_INTERNET_INCORRECT_HANDLE_STATE); // the body is short of what was announced
     curl_easy_pause(easy_, CURLPAUSE_CONT);
     if (const DWORD error = Drive([this] { return replyHeadComplete_; }, timeouts_.receiveMs))
-        return Fail(error);
+        return StopWith(error);
     if (!replyHeadComplete_)
-        return Fail(FinishedError());
+        return StopWith(FinishedError());
     stage_ = Stage::ReplyExpected;
     return ERROR_SUCCESS;
 }
@@ -282,12 +282,12 @@ DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& got)
         return ERROR_SUCCESS;
     if (receivedStart_ == receivedEnd_) {
         if (finished_)
-            return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
+            return result_ == CURLE_OK ? ERROR_SUCCESS : StopWith(ErrorForResult(result_));
         curl_easy_pause(easy_, CURLPAUSE_CONT);
         if (const DWORD error = Drive([this] { return receivedStart_ != receivedEnd_; }, timeouts_.receiveMs))
-            return Fail(error);
+            return StopWith(error);
         if (receivedStart_ == receivedEnd_) // the body ended, or the exchange failed
-            return result_ == CURLE_OK ? ERROR_SUCCESS : Fail(ErrorForResult(result_));
+            return result_ == CURLE_OK ? ERROR_SUCCESS : StopWith(ErrorForResult(result_));
     }
     // Bytes that arrived before a failure are read first; the failure shows
     // on the read after them.

@@ -84,7 +84,10 @@ private:
     template <class Goal>
     DWORD Drive(Goal reached, long idleMs);
     DWORD DrivingFailed(CURLMcode code);
-    DWORD Fail(DWORD error);
+    // Stops the transfer for good at this step: every later step reports
+    // `error` too. Returns it. (Not the platform's Fail, which sets the
+    // calling thread's last error.)
+    DWORD StopWith(DWORD error);
     DWORD FinishedError() const;
     void Touch() { lastProgress_ = std::chrono::steady_clock::now(); }
 
