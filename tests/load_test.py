@@ -135,7 +135,7 @@ class LoadTest(unittest.TestCase):
     def test_posts_stay_whole_once_each_and_flat(self):
         namespace = Namespace()
         server = Server()
-        wine = Wine(WINE_ENV, PREFIX, "load") if WINE_ENV else None
+        wine = Wine(WINE_ENV, PREFIX, "load-%d" % THREADS) if WINE_ENV else None
         try:
             folder = os.path.join(namespace.scratch, "load")
             os.makedirs(folder)

@@ -197,7 +197,8 @@ class Hosts:
             run = self.wine.run(SEND_HOST, *(["--hold"] if hold else []), user, password, status, output, limit=limit)
             text = run.stdout.decode(errors="replace").strip()
             if run.returncode != 0 or not text.isdigit():
-                raise AssertionError("dll_send_host failed: %r %r" % (run.stdout, run.stderr[-2000:]))
+                raise AssertionError("dll_send_host failed (exit %d): %r %r" % (run.returncode, run.stdout,
+                                                                               run.stderr[-2000:]))
             return int(text)
         holder = None
         if hold:
@@ -214,7 +215,8 @@ class Hosts:
                 holder.close()
         text = run.stdout.decode(errors="replace").strip()
         if run.returncode != 0 or not text.isdigit():
-            raise AssertionError("standin_send_host failed: %r %r" % (run.stdout, run.stderr))
+            raise AssertionError("standin_send_host failed (exit %d): %r %r" % (run.returncode, run.stdout,
+                                                                                run.stderr))
         return int(text)
 
 
@@ -247,6 +249,7 @@ class EndToEnd(unittest.TestCase):
 
     def exchange(self, case, user="demo", password="secret", status="hello", reply=None, hold=False,
                  output=None, served=True):
+        self.server.take()  # what an earlier failed case left on the record is not this case's
         results = {}
         for which in self.hosts.names():
             path = output or os.path.join(self.namespace.scratch, "%s-%s.xml" % (which, case))

@@ -34,10 +34,7 @@ add_dependencies(dll_send_host ZovozuDOZ)
 set(ZOVOZU_STANDIN_SEND_HOST "" CACHE FILEPATH "standin_send_host of a Linux build, to compare the stand-in with")
 add_test(NAME dll.end_to_end
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_end_to_end_test.py)
-# It runs alone: beside the load tests on two cores, Wine's internet library
-# was seen to deliver a status twice and a host to exit badly after printing
-# its result (under investigation).
-set_tests_properties(dll.end_to_end PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE ENVIRONMENT
+set_tests_properties(dll.end_to_end PROPERTIES TIMEOUT 900 ENVIRONMENT
   "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_SEND_HOST=${ZOVOZU_STANDIN_SEND_HOST};CONFORMANCE_TABLE=${CMAKE_BINARY_DIR}/conformance.md;SLOW_STALLS=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,1,0>")
 
 add_test(NAME tool.norrik_send_exe COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/norrik_send_exe_test.py)

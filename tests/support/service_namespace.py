@@ -40,8 +40,10 @@ class Namespace:
 
 class Wine:
     """A Wine server of its own inside the namespaces (sockets are made by
-    the server, so it must live here), on its own copy of the build's prefix
-    (hard links: quick, and the build's own server keeps its registry)."""
+    the server, so it must live here), on its own copy of the build's prefix:
+    hard links for the files Wine only reads, real copies of the registry
+    files, which a Wine server rewrites in place (through a link it would
+    rewrite the build's own and every other copy's, under their servers)."""
 
     def __init__(self, wine_env, prefix, copy_name="isolated"):
         """`wine_env` is the build's wine-env; `prefix` its Wine prefix, copied
@@ -54,6 +56,11 @@ class Wine:
             copy = prefix.rstrip("/") + "-" + copy_name
             shutil.rmtree(copy, ignore_errors=True)
             subprocess.run(["cp", "-al", prefix, copy], check=True)
+            for name in os.listdir(prefix):
+                source = os.path.join(prefix, name)
+                if os.path.isfile(source):
+                    os.remove(os.path.join(copy, name))
+                    shutil.copy2(source, os.path.join(copy, name))
             self.env["ZOVOZU_WINEPREFIX"] = copy
         os.makedirs(self.env.get("ZOVOZU_WINEPREFIX", "/tmp/wine-prefix"), exist_ok=True)
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
