@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace zovozu_platform {
 
@@ -280,20 +279,18 @@ DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& got)
         return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     if (size == 0)
         return ERROR_SUCCESS;
-    if (receivedStart_ == receivedEnd_) {
+    if (received_.Held() == 0) {
         if (finished_)
             return result_ == CURLE_OK ? ERROR_SUCCESS : StopWith(ErrorForResult(result_));
         curl_easy_pause(easy_, CURLPAUSE_CONT);
-        if (const DWORD error = Drive([this] { return receivedStart_ != receivedEnd_; }, timeouts_.receiveMs))
+        if (const DWORD error = Drive([this] { return received_.Held() != 0; }, timeouts_.receiveMs))
             return StopWith(error);
-        if (receivedStart_ == receivedEnd_) // the body ended, or the exchange failed
+        if (received_.Held() == 0) // the body ended, or the exchange failed
             return result_ == CURLE_OK ? ERROR_SUCCESS : StopWith(ErrorForResult(result_));
     }
     // Bytes that arrived before a failure are read first; the failure shows
     // on the read after them.
-    got = std::min(size, receivedEnd_ - receivedStart_);
-    std::memcpy(buffer, received_.get() + receivedStart_, got);
-    receivedStart_ += got;
+    got = received_.Give(buffer, size);
     return ERROR_SUCCESS;
 }
 
@@ -315,33 +312,16 @@ size_t HttpTransfer::OnReplyBytes(char* data, size_t size, size_t count, void* s
 {
     HttpTransfer& transfer = *static_cast<HttpTransfer*>(self);
     const size_t n = size * count;
-    if (n == 0)
-        return 0;
-    const size_t held = transfer.receivedEnd_ - transfer.receivedStart_;
-    if (held > 0 && held + n > kReceiveBuffer)
+    switch (transfer.received_.Take(data, n)) {
+    case ReplyBuffer::Offer::Full:
         return CURL_WRITEFUNC_PAUSE; // libcurl keeps the bytes and offers them again
-    if (transfer.receivedEnd_ + n > transfer.receivedCapacity_) {
-        unsigned char* buffer = transfer.received_.get();
-        if (held + n > transfer.receivedCapacity_) {
-            // The first delivery, or (never with libcurl's pieces) one larger
-            // than the whole buffer.
-            const size_t capacity = std::max(held + n, kReceiveBuffer);
-            std::unique_ptr<unsigned char[]> larger(new (std::nothrow) unsigned char[capacity]);
-            if (!larger)
-                return CURL_WRITEFUNC_ERROR;
-            if (held > 0)
-                std::memcpy(larger.get(), buffer + transfer.receivedStart_, held);
-            transfer.received_ = std::move(larger);
-            transfer.receivedCapacity_ = capacity;
-        } else if (held > 0) {
-            std::memmove(buffer, buffer + transfer.receivedStart_, held);
-        }
-        transfer.receivedStart_ = 0;
-        transfer.receivedEnd_ = held;
+    case ReplyBuffer::Offer::NoMemory:
+        return CURL_WRITEFUNC_ERROR;
+    case ReplyBuffer::Offer::Taken:
+        break;
     }
-    std::memcpy(transfer.received_.get() + transfer.receivedEnd_, data, n);
-    transfer.receivedEnd_ += n;
-    transfer.Touch();
+    if (n > 0)
+        transfer.Touch();
     return n;
 }
 

@@ -1,6 +1,7 @@
 #ifndef ZOVOZU_PLATFORM_HTTP_TRANSFER_H
 #define ZOVOZU_PLATFORM_HTTP_TRANSFER_H
 
+#include "platform/ReplyBuffer.h"
 #include "platform/Routing.h"
 #include "platform/Timeouts.h"
 
@@ -8,7 +9,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,17 +113,10 @@ private:
     uint64_t bodyTotal_ = 0;
     uint64_t bodySent_ = 0;
 
-    // Reply bytes received and not read yet, in one fixed buffer: libcurl's
-    // deliveries go in whole as long as they fit, so reads of a few KB are
-    // served without driving the transfer, and a delivery that does not fit
-    // pauses it until the reader has caught up.
     long replyStatus_ = 0;
     bool replyHeadComplete_ = false;
-    // Not zero-filled: a short reply touches a page of it, not all of it.
-    std::unique_ptr<unsigned char[]> received_;
-    size_t receivedCapacity_ = 0;
-    size_t receivedStart_ = 0;
-    size_t receivedEnd_ = 0;
+    // A delivery that does not fit pauses the transfer.
+    ReplyBuffer received_{kReceiveBuffer};
 };
 
 } // namespace zovozu_platform
