@@ -3,6 +3,7 @@
 #include <string>
 
 #include "codec/Base64Codec.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeapResult.h"
 
 using zovozu_test::AllocatedAtLeast;
@@ -49,11 +50,7 @@ const DecodeCase kDecodeCases[] = {
     {"only_line_breaks", "\r\n\r\n", -1, "", 0, 0},
 };
 
-// Names the case in test output instead of dumping its bytes.
-void PrintTo(const DecodeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(DecodeCase)
 
 class Base64DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
@@ -74,8 +71,7 @@ TEST_P(Base64DecodeTest, DecodesIntoZeroFilledBuffer)
     EXPECT_EQ(codec.nError, c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Base64DecodeTest, testing::ValuesIn(kDecodeCases),
-                         [](const testing::TestParamInfo<DecodeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Base64DecodeTest, testing::ValuesIn(kDecodeCases), zovozu_tests::CaseName<DecodeCase>);
 
 TEST(Base64Decode, ErrorFlagIsSticky)
 {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codec/Base64Codec.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeapResult.h"
 
 using zovozu_test::AllocatedAtLeast;
@@ -48,11 +49,7 @@ const EncodeCase kEncodeCases[] = {
     {"114_bytes", Repeat("abc", 38), kLine + kLine},
 };
 
-// Names the case in test output instead of dumping its bytes.
-void PrintTo(const EncodeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(EncodeCase)
 
 class Base64EncodeTest : public testing::TestWithParam<EncodeCase> {};
 
@@ -71,8 +68,7 @@ TEST_P(Base64EncodeTest, EncodesIntoSizedZeroFilledBuffer)
     EXPECT_EQ(codec.nError, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Base64EncodeTest, testing::ValuesIn(kEncodeCases),
-                         [](const testing::TestParamInfo<EncodeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Base64EncodeTest, testing::ValuesIn(kEncodeCases), zovozu_tests::CaseName<EncodeCase>);
 
 TEST(Base64Encode, BufferSizesFollowTheLength)
 {

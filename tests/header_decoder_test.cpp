@@ -6,6 +6,7 @@
 
 #include "header/HeaderDecoder.h"
 #include "header/StrStrNoCase.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeapResult.h"
 
 using zovozu_test::AllocatedAtLeast;
@@ -59,10 +60,7 @@ const HeaderCase kHeaderCases[] = {
     {"next_to_last_cr", "ab\rc", "ab", true},
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(HeaderCase)
 
 class HeaderDecoderTest : public testing::TestWithParam<HeaderCase> {};
 
@@ -79,8 +77,7 @@ TEST_P(HeaderDecoderTest, RewritesTheLine)
         EXPECT_TRUE(AllocatedAtLeast(result.get(), c.decoded.size() + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, HeaderDecoderTest, testing::ValuesIn(kHeaderCases),
-                         [](const testing::TestParamInfo<HeaderCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Lines, HeaderDecoderTest, testing::ValuesIn(kHeaderCases), zovozu_tests::CaseName<HeaderCase>);
 
 TEST(HeaderDecoder, ResizesToTheNewLine)
 {

@@ -1,6 +1,7 @@
 // libZovozuDOZ.so as a host uses it: NorrikSend through its export, over the
 // real platform, against a server on loopback.
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RunTool.h"
 
@@ -90,10 +91,7 @@ struct StatusCase {
     std::string body;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(StatusCase)
 
 class StatusBody : public Library, public ::testing::WithParamInterface<StatusCase> {};
 
@@ -113,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, StatusBody,
                                            StatusCase{"Euro", u"5 \u20ac", "status=5 \x80"},
                                            StatusCase{"NotInTheCodePage", u"\u4e2d\U0001F600.", "status=\?\?."},
                                            StatusCase{"Empty", u"", "status="}, StatusCase{"Null", nullptr, "status="}),
-                         [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+                         zovozu_tests::CaseName<StatusCase>);
 
 TEST_F(Library, LongestStatusGoesOutWhole)
 {
@@ -208,10 +206,7 @@ struct BadInput {
     bool fileWritten;
 };
 
-void PrintTo(const BadInput& c, std::ostream* out)
-{
-    *out << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(BadInput)
 
 class ExportInput : public Library, public ::testing::WithParamInterface<BadInput> {};
 
@@ -251,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"Credentials693", u"u", kCredentials693.c_str(), u"s", true, 999,
                                RequestFor("u:" + std::string(691, 'p'), "status=s"), true},
                       BadInput{"Credentials694", u"u", kCredentials694.c_str(), u"s", true, 41, "", false}),
-    [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+    zovozu_tests::CaseName<BadInput>);
 
 TEST_F(Library, SeveralThreadsPostAtOnce)
 {

@@ -1,6 +1,7 @@
 // What HttpAddRequestHeadersW takes: lines of "Name: value", nothing that
 // could end the head early or add a line of its own.
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/Internet.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -19,10 +20,7 @@ struct HeaderCase {
     std::string onTheWire; // the added lines as they go out
 };
 
-void PrintTo(const HeaderCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(HeaderCase)
 
 class HeaderText : public ::testing::TestWithParam<HeaderCase> {
 protected:
@@ -75,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"LengthBelongsToThePlatform", u"content-length: 0", false, ""},
         HeaderCase{"FramingBelongsToThePlatform", u"Transfer-Encoding: chunked", false, ""},
         HeaderCase{"ExpectBelongsToThePlatform", u"Expect: 100-continue", false, ""}),
-    [](const ::testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
+    zovozu_tests::CaseName<HeaderCase>);
 
 TEST(HeaderTextLength, ExplicitLengthTakesThatManyCharacters)
 {

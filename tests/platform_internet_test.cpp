@@ -1,5 +1,6 @@
 // The internet library against real servers on loopback.
 
+#include "tests/support/CaseNames.h"
 #include "tests/support/Internet.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RunTool.h"
@@ -91,10 +92,7 @@ struct ReplyCase {
     std::string body;
 };
 
-void PrintTo(const ReplyCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(ReplyCase)
 
 class ReplyFraming : public Internet, public ::testing::WithParamInterface<ReplyCase> {};
 
@@ -139,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                   AnswerWith("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nmoved"), "moved"},
         ReplyCase{"EightMegabytesWithLength", AnswerWith(ReplyWithLength(kMegabytes)), kMegabytes},
         ReplyCase{"EightMegabytesChunked", AnswerWith(ChunkedReply(kMegabytes, 70000)), kMegabytes}),
-    [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+    zovozu_tests::CaseName<ReplyCase>);
 
 TEST_F(Internet, SlowReaderPausesTheTransferInsteadOfBuffering)
 {

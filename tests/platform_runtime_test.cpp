@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "tests/support/CaseNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,10 +19,7 @@ struct ConversionCase {
     bool replaced;
 };
 
-void PrintTo(const ConversionCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(ConversionCase)
 
 class AnsiConversion : public ::testing::TestWithParam<ConversionCase> {};
 
@@ -51,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      u"a\xd800\x62\xdc00", // a, lone high, b, lone low
                                      "a?b?", true},
                       ConversionCase{"C1ControlsAreNotInTheCodePage", u"\u0081\u0080", "??", true}),
-    [](const ::testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
+    zovozu_tests::CaseName<ConversionCase>);
 
 TEST(AnsiConversionBounds, TooSmallADestinationGivesZeroAndNoByteBeyondIt)
 {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codec/QPCodec.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeapResult.h"
 
 using zovozu_test::AllocatedAtLeast;
@@ -48,11 +49,7 @@ const QPDecodeCase kQPDecodeCases[] = {
     {"digit_then_line_end", "a=4\r\nb", "a4\r\nb", 1},
 };
 
-// Names the case in test output instead of dumping its bytes.
-void PrintTo(const QPDecodeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(QPDecodeCase)
 
 class QPDecodeTest : public testing::TestWithParam<QPDecodeCase> {};
 
@@ -68,8 +65,7 @@ TEST_P(QPDecodeTest, DecodesIntoZeroFilledBuffer)
     EXPECT_EQ(codec.nError, c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QPDecodeTest, testing::ValuesIn(kQPDecodeCases),
-                         [](const testing::TestParamInfo<QPDecodeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, QPDecodeTest, testing::ValuesIn(kQPDecodeCases), zovozu_tests::CaseName<QPDecodeCase>);
 
 // The decoding steps one at a time, as plainly as they can be written: the
 // decoder must give the same bytes and the same verdict on any text, however

@@ -5,6 +5,7 @@
 
 #include "codec/QPCodec.h"
 #include "codec/QPTables.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeapResult.h"
 #include "tests/support/QPGrowthRule.h"
 
@@ -48,11 +49,7 @@ const QPEncodeCase kQPEncodeCases[] = {
     {"space_before_line_end", "a \r\nb", "a \r\nb"},
 };
 
-// Names the case in test output instead of dumping its bytes.
-void PrintTo(const QPEncodeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(QPEncodeCase)
 
 class QPEncodeTest : public testing::TestWithParam<QPEncodeCase> {};
 
@@ -66,8 +63,7 @@ TEST_P(QPEncodeTest, Encodes)
     EXPECT_EQ(codec.nError, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QPEncodeTest, testing::ValuesIn(kQPEncodeCases),
-                         [](const testing::TestParamInfo<QPEncodeCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, QPEncodeTest, testing::ValuesIn(kQPEncodeCases), zovozu_tests::CaseName<QPEncodeCase>);
 
 TEST(QPEncode, TextWithoutEscapesIsNotResized)
 {

@@ -4,6 +4,7 @@
 #include "include/ZovozuDOZ.h"
 #include "sender/DllMain.h"
 #include "sender/WidenAscii.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/RecordingPlatform.h"
 #include "tests/support/WideText.h"
 
@@ -100,15 +101,12 @@ TEST(NorrikSend, RefusedDeadlinesChangeNothing)
 }
 
 struct FailureCase {
-    const char* failing;
+    const char* name; // of the operation that fails
     int result;
     std::vector<std::string> lastCalls; // from the failing call to the end
 };
 
-void PrintTo(const FailureCase& c, std::ostream* out)
-{
-    *out << c.failing;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(FailureCase)
 
 class FailingStep : public ::testing::TestWithParam<FailureCase> {};
 
@@ -116,14 +114,14 @@ TEST_P(FailingStep, GivesItsCodeAndReleasesWhatWasOpenedInnermostFirst)
 {
     const FailureCase& c = GetParam();
     RecordingPlatform& platform = RecordingPlatform::Reset();
-    platform.failing.insert(c.failing);
+    platform.failing.insert(c.name);
     platform.reply = "reply";
     EXPECT_EQ(NorrikSend(TEXT("u"), TEXT("p"), TEXT("s"), TEXT("out")), c.result);
     // Operation names from the failing call on; closes with their handle.
     std::vector<std::string> last;
     for (const std::string& call : platform.calls) {
         const std::string name = call.substr(0, call.find('('));
-        if (last.empty() && name != c.failing)
+        if (last.empty() && name != c.name)
             continue;
         last.push_back(name.find("Close") != std::string::npos ? call : name);
     }
@@ -180,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                     999,
                     {"CloseHandle(file)", "DeleteFileW", "InternetCloseHandle(request)",
                      "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.failing); });
+    zovozu_tests::CaseName<FailureCase>);
 
 TEST(NorrikSend, NullArgumentsCountAsEmptyStrings)
 {

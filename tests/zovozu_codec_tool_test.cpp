@@ -9,6 +9,7 @@
 
 #include "codec/Base64Codec.h"
 #include "codec/QPCodec.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/HeapResult.h"
 #include "tests/support/RunTool.h"
 
@@ -46,11 +47,7 @@ const ToolCase kToolCases[] = {
     {"header_decode_stops_at_zero_byte", "header-decode", std::string("=?utf-8?B?YWJj?=\0x", 18), "abc", 0},
 };
 
-// Names the case in test output instead of dumping its bytes.
-void PrintTo(const ToolCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+ZOVOZU_PRINT_CASE_BY_NAME(ToolCase)
 
 class ToolTest : public testing::TestWithParam<ToolCase> {};
 
@@ -63,8 +60,7 @@ TEST_P(ToolTest, WritesResultAndStatus)
     EXPECT_EQ(run.err, c.status == 3 ? "zovozu-codec: malformed input\n" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ToolTest, testing::ValuesIn(kToolCases),
-                         [](const testing::TestParamInfo<ToolCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, ToolTest, testing::ValuesIn(kToolCases), zovozu_tests::CaseName<ToolCase>);
 
 // One line on standard error: what was wrong, and a pointer to --help.
 TEST(Tool, UsageErrorsSayWhatWasWrongInOneLine)
