@@ -71,7 +71,7 @@ TEST_P(Base64DecodeTest, DecodesIntoZeroFilledBuffer)
     EXPECT_EQ(codec.nError, c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Base64DecodeTest, testing::ValuesIn(kDecodeCases), zovozu_tests::CaseName<DecodeCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, Base64DecodeTest, testing::ValuesIn(kDecodeCases), zovozu_test::CaseName<DecodeCase>);
 
 TEST(Base64Decode, ErrorFlagIsSticky)
 {

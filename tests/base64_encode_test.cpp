@@ -68,7 +68,7 @@ TEST_P(Base64EncodeTest, EncodesIntoSizedZeroFilledBuffer)
     EXPECT_EQ(codec.nError, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Base64EncodeTest, testing::ValuesIn(kEncodeCases), zovozu_tests::CaseName<EncodeCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, Base64EncodeTest, testing::ValuesIn(kEncodeCases), zovozu_test::CaseName<EncodeCase>);
 
 TEST(Base64Encode, BufferSizesFollowTheLength)
 {

@@ -77,7 +77,7 @@ TEST_P(HeaderDecoderTest, RewritesTheLine)
         EXPECT_TRUE(AllocatedAtLeast(result.get(), c.decoded.size() + 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, HeaderDecoderTest, testing::ValuesIn(kHeaderCases), zovozu_tests::CaseName<HeaderCase>);
+INSTANTIATE_TEST_SUITE_P(Lines, HeaderDecoderTest, testing::ValuesIn(kHeaderCases), zovozu_test::CaseName<HeaderCase>);
 
 TEST(HeaderDecoder, ResizesToTheNewLine)
 {

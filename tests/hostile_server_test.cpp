@@ -2,6 +2,7 @@
 // its result code, what lands in the file and how long it takes, with the
 // platform's short test timeouts.
 
+#include "tests/support/LoopbackRoute.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RunTool.h"
 
@@ -51,8 +52,7 @@ protected:
     Outcome Post(const LoopbackServer& server)
     {
         ZovozuPlatformClearRoutes();
-        EXPECT_TRUE(
-            ZovozuPlatformAddRoute(("status.norrik.example:80:127.0.0.1:" + std::to_string(server.Port())).c_str()));
+        EXPECT_TRUE(RouteToLoopback(ServiceEndpoint(), server.Port()));
         const std::string path = scratch_.File("reply.xml");
         std::remove(path.c_str());
         const auto start = std::chrono::steady_clock::now();
@@ -155,8 +155,7 @@ TEST_F(HostileServer, EndlessChunkedBodyStreamsInFlatMemory)
                            {ServerStep::Send, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
                            {ServerStep::Send, size + std::string(piece, 'c') + "\r\n", pieces},
                            {ServerStep::Close, ""}});
-    ASSERT_TRUE(
-        ZovozuPlatformAddRoute(("status.norrik.example:80:127.0.0.1:" + std::to_string(server.Port())).c_str()));
+    ASSERT_TRUE(RouteToLoopback(ServiceEndpoint(), server.Port()));
     const long before = PeakRssKb();
     ZovozuPlatformSetTimeouts(kConnectMs, 10000);
     const int result = NorrikSend(u"u", u"p", u"s", Wide(scratch_.File("big")).c_str());
@@ -198,8 +197,8 @@ TEST_F(HostileServer, AThousandCallsLeaveNoDescriptorBehind)
             LoopbackServer probe({});
             nowhere = probe.Port();
         }
-        const std::string toServer = "status.norrik.example:80:127.0.0.1:" + std::to_string(server.Port());
-        const std::string toNowhere = "status.norrik.example:80:127.0.0.1:" + std::to_string(nowhere);
+        const std::string toServer = LoopbackRule(ServiceEndpoint(), server.Port());
+        const std::string toNowhere = LoopbackRule(ServiceEndpoint(), nowhere);
         int results[1000];
         for (int i = 0; i < 1000; ++i) {
             ZovozuPlatformClearRoutes();

@@ -2,6 +2,7 @@
 // real platform, against a server on loopback.
 
 #include "tests/support/CaseNames.h"
+#include "tests/support/LoopbackRoute.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RunTool.h"
 
@@ -57,10 +58,7 @@ class Library : public ::testing::Test {
 protected:
     void TearDown() override { ZovozuPlatformClearRoutes(); }
 
-    static void RouteTo(unsigned port)
-    {
-        ASSERT_TRUE(ZovozuPlatformAddRoute(("status.norrik.example:80:127.0.0.1:" + std::to_string(port)).c_str()));
-    }
+    static void RouteTo(unsigned port) { ASSERT_TRUE(RouteToLoopback(ServiceEndpoint(), port)); }
 
     int Send(const std::u16string& user, const std::u16string& password, const char16_t* status)
     {
@@ -111,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, StatusBody,
                                            StatusCase{"Euro", u"5 \u20ac", "status=5 \x80"},
                                            StatusCase{"NotInTheCodePage", u"\u4e2d\U0001F600.", "status=\?\?."},
                                            StatusCase{"Empty", u"", "status="}, StatusCase{"Null", nullptr, "status="}),
-                         zovozu_tests::CaseName<StatusCase>);
+                         zovozu_test::CaseName<StatusCase>);
 
 TEST_F(Library, LongestStatusGoesOutWhole)
 {
@@ -179,7 +177,7 @@ TEST_F(Library, EachFailureHasItsCode)
     EXPECT_EQ(Send(u"u", u"p", u"s"), 5);
     ZovozuPlatformClearRoutes();
     // An unknown host: the connection fails.
-    ASSERT_TRUE(ZovozuPlatformAddRoute("status.norrik.example:80:nowhere.invalid:80"));
+    ASSERT_TRUE(ZovozuPlatformAddRoute((ServiceEndpoint() + ":nowhere.invalid:80").c_str()));
     EXPECT_EQ(Send(u"u", u"p", u"s"), 3);
     EXPECT_FALSE(std::ifstream(output_).good());
 }
@@ -246,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{"Credentials693", u"u", kCredentials693.c_str(), u"s", true, 999,
                                RequestFor("u:" + std::string(691, 'p'), "status=s"), true},
                       BadInput{"Credentials694", u"u", kCredentials694.c_str(), u"s", true, 41, "", false}),
-    zovozu_tests::CaseName<BadInput>);
+    zovozu_test::CaseName<BadInput>);
 
 TEST_F(Library, SeveralThreadsPostAtOnce)
 {

@@ -3,6 +3,7 @@
 
 #include "tests/support/CaseNames.h"
 #include "tests/support/Internet.h"
+#include "tests/support/LoopbackRoute.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <ZovozuPlatformControl.h>
@@ -39,7 +40,7 @@ TEST_P(HeaderText, IsTakenOrRefusedWhole)
 {
     const HeaderCase& c = GetParam();
     LoopbackServer server(AnswerWith(ReplyWithLength("")));
-    ASSERT_TRUE(ZovozuPlatformAddRoute(("h.invalid:80:127.0.0.1:" + std::to_string(server.Port())).c_str()));
+    ASSERT_TRUE(RouteToLoopback("h.invalid:80", server.Port()));
     Exchange exchange(u"h.invalid", 80);
     ASSERT_TRUE(exchange.AddHeaders(u"X-Before: 1\r\n"));
     EXPECT_EQ(exchange.AddHeaders(c.text), c.accepted ? TRUE : FALSE);
@@ -73,12 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{"LengthBelongsToThePlatform", u"content-length: 0", false, ""},
         HeaderCase{"FramingBelongsToThePlatform", u"Transfer-Encoding: chunked", false, ""},
         HeaderCase{"ExpectBelongsToThePlatform", u"Expect: 100-continue", false, ""}),
-    zovozu_tests::CaseName<HeaderCase>);
+    zovozu_test::CaseName<HeaderCase>);
 
 TEST(HeaderTextLength, ExplicitLengthTakesThatManyCharacters)
 {
     LoopbackServer server(AnswerWith(ReplyWithLength("")));
-    ASSERT_TRUE(ZovozuPlatformAddRoute(("h.invalid:80:127.0.0.1:" + std::to_string(server.Port())).c_str()));
+    ASSERT_TRUE(RouteToLoopback("h.invalid:80", server.Port()));
     Exchange exchange(u"h.invalid", 80);
     const std::u16string text = u"X-A: 1\r\nX-B: 2";
     ASSERT_TRUE(HttpAddRequestHeadersW(exchange.request.get(), text.c_str(), 6, HTTP_ADDREQ_FLAG_ADD));

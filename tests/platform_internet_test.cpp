@@ -2,6 +2,7 @@
 
 #include "tests/support/CaseNames.h"
 #include "tests/support/Internet.h"
+#include "tests/support/LoopbackRoute.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/RunTool.h"
 
@@ -31,10 +32,7 @@ protected:
         ZovozuPlatformSetTimeouts(0, 0);
     }
 
-    static void RouteTo(unsigned port)
-    {
-        ASSERT_TRUE(ZovozuPlatformAddRoute(("status.zovozu.invalid:80:127.0.0.1:" + std::to_string(port)).c_str()));
-    }
+    static void RouteTo(unsigned port) { ASSERT_TRUE(RouteToLoopback("status.zovozu.invalid:80", port)); }
 };
 
 // A port on loopback where nothing listens.
@@ -70,7 +68,7 @@ TEST_F(Internet, WireBytesOfAFullExchange)
 TEST_F(Internet, HeadWithoutFlagsAcceptTypesOrAddedHeaders)
 {
     LoopbackServer server(AnswerWith(ReplyWithLength("")));
-    ASSERT_TRUE(ZovozuPlatformAddRoute(("plain.invalid::127.0.0.1:" + std::to_string(server.Port())).c_str()));
+    ASSERT_TRUE(RouteToLoopback("plain.invalid:", server.Port()));
     InternetHandle session(InternetOpenW(u"Agent/2", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     InternetHandle connection(
         InternetConnectW(session.get(), u"plain.invalid", 8080, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
@@ -137,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                   AnswerWith("HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 5\r\n\r\nmoved"), "moved"},
         ReplyCase{"EightMegabytesWithLength", AnswerWith(ReplyWithLength(kMegabytes)), kMegabytes},
         ReplyCase{"EightMegabytesChunked", AnswerWith(ChunkedReply(kMegabytes, 70000)), kMegabytes}),
-    zovozu_tests::CaseName<ReplyCase>);
+    zovozu_test::CaseName<ReplyCase>);
 
 TEST_F(Internet, SlowReaderPausesTheTransferInsteadOfBuffering)
 {
@@ -497,9 +495,9 @@ TEST_F(Internet, FirstMatchingRouteWinsAndOthersAreLeftAlone)
 {
     LoopbackServer first(AnswerWith(ReplyWithLength("first")));
     LoopbackServer second(AnswerWith(ReplyWithLength("second")));
-    ASSERT_TRUE(ZovozuPlatformAddRoute(("other.invalid:80:127.0.0.1:" + std::to_string(second.Port())).c_str()));
-    ASSERT_TRUE(ZovozuPlatformAddRoute((":80:127.0.0.1:" + std::to_string(first.Port())).c_str()));
-    ASSERT_TRUE(ZovozuPlatformAddRoute((":80:127.0.0.1:" + std::to_string(second.Port())).c_str()));
+    ASSERT_TRUE(RouteToLoopback("other.invalid:80", second.Port()));
+    ASSERT_TRUE(RouteToLoopback(":80", first.Port()));
+    ASSERT_TRUE(RouteToLoopback(":80", second.Port()));
     Exchange viaAny(kHost, 80);
     ASSERT_EQ(viaAny.Post(""), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
     EXPECT_EQ(viaAny.ReadAll(), "first");

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      u"a\xd800\x62\xdc00", // a, lone high, b, lone low
                                      "a?b?", true},
                       ConversionCase{"C1ControlsAreNotInTheCodePage", u"\u0081\u0080", "??", true}),
-    zovozu_tests::CaseName<ConversionCase>);
+    zovozu_test::CaseName<ConversionCase>);
 
 TEST(AnsiConversionBounds, TooSmallADestinationGivesZeroAndNoByteBeyondIt)
 {

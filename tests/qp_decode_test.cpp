@@ -65,7 +65,7 @@ TEST_P(QPDecodeTest, DecodesIntoZeroFilledBuffer)
     EXPECT_EQ(codec.nError, c.error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QPDecodeTest, testing::ValuesIn(kQPDecodeCases), zovozu_tests::CaseName<QPDecodeCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, QPDecodeTest, testing::ValuesIn(kQPDecodeCases), zovozu_test::CaseName<QPDecodeCase>);
 
 // The decoding steps one at a time, as plainly as they can be written: the
 // decoder must give the same bytes and the same verdict on any text, however

@@ -63,7 +63,7 @@ TEST_P(QPEncodeTest, Encodes)
     EXPECT_EQ(codec.nError, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QPEncodeTest, testing::ValuesIn(kQPEncodeCases), zovozu_tests::CaseName<QPEncodeCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, QPEncodeTest, testing::ValuesIn(kQPEncodeCases), zovozu_test::CaseName<QPEncodeCase>);
 
 TEST(QPEncode, TextWithoutEscapesIsNotResized)
 {

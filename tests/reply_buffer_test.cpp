@@ -99,6 +99,6 @@ TEST_P(ReplyBufferScripts, BytesComeOutWholeAndInOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, ReplyBufferScripts, testing::ValuesIn(kScripts), zovozu_tests::CaseName<Script>);
+INSTANTIATE_TEST_SUITE_P(Scripts, ReplyBufferScripts, testing::ValuesIn(kScripts), zovozu_test::CaseName<Script>);
 
 } // namespace

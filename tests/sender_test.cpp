@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                     999,
                     {"CloseHandle(file)", "DeleteFileW", "InternetCloseHandle(request)",
                      "InternetCloseHandle(connection)", "InternetCloseHandle(session)"}}),
-    zovozu_tests::CaseName<FailureCase>);
+    zovozu_test::CaseName<FailureCase>);
 
 TEST(NorrikSend, NullArgumentsCountAsEmptyStrings)
 {

@@ -60,7 +60,7 @@ TEST_P(ToolTest, WritesResultAndStatus)
     EXPECT_EQ(run.err, c.status == 3 ? "zovozu-codec: malformed input\n" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ToolTest, testing::ValuesIn(kToolCases), zovozu_tests::CaseName<ToolCase>);
+INSTANTIATE_TEST_SUITE_P(Cases, ToolTest, testing::ValuesIn(kToolCases), zovozu_test::CaseName<ToolCase>);
 
 // One line on standard error: what was wrong, and a pointer to --help.
 TEST(Tool, UsageErrorsSayWhatWasWrongInOneLine)

@@ -9,16 +9,16 @@
 #include <ostream>
 #include <string>
 
-namespace zovozu_tests {
+namespace zovozu_test {
 
-// INSTANTIATE_TEST_SUITE_P(..., zovozu_tests::CaseName<Case>)
+// INSTANTIATE_TEST_SUITE_P(..., zovozu_test::CaseName<Case>)
 template <class Case>
 std::string CaseName(const testing::TestParamInfo<Case>& info)
 {
     return info.param.name;
 }
 
-} // namespace zovozu_tests
+} // namespace zovozu_test
 
 // Beside the case's struct, so that GoogleTest finds it.
 #define ZOVOZU_PRINT_CASE_BY_NAME(Case)                   \
