@@ -27,12 +27,20 @@ scripts/install-wine.sh
 
 jobs=$(nproc)
 
-build_and_test() {
+configure() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -DBUILD_TESTING=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+}
+
+build_and_run() {
+  cmake --build "$1" -j "$jobs"
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure
+}
+
+build_and_test() {
+  configure "$@"
+  build_and_run "$1"
 }
 
 stage "style (clang-format)"
@@ -57,14 +65,13 @@ windows_stage() {
   local dir=$1 toolchain=$2
   # The native build's standin_send_host runs every end-to-end case through
   # the stand-in too, beside Wine's internet library.
-  cmake -S . -B "$dir" -DBUILD_TESTING=ON -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DZOVOZU_BENCHMARKS=OFF -DZOVOZU_STANDIN_SEND_HOST="$PWD/build/tests/standin_send_host" >/dev/null
+  configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZOVOZU_BENCHMARKS=OFF -DZOVOZU_STANDIN_SEND_HOST="$PWD/build/tests/standin_send_host"
   mkdir -p "$dir/wine-prefix"
   "$dir/wine-env" wineserver -p >/dev/null 2>&1 </dev/null
   trap "\"$dir/wine-env\" wineserver -k >/dev/null 2>&1 || true" EXIT
   "$dir/wine-env" wine wineboot --init >/dev/null 2>&1 </dev/null
-  cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+  build_and_run "$dir"
   "$dir/wine-env" wineserver -k >/dev/null 2>&1 || true
   trap - EXIT
 }
@@ -93,9 +100,9 @@ for run in 1 2; do
 done
 
 stage "threads under ThreadSanitizer"
-cmake -S . -B build-tsan -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_SANITIZE_THREAD=ON -DZOVOZU_BENCHMARKS=OFF >/dev/null
+configure build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOVOZU_SANITIZE_THREAD=ON -DZOVOZU_BENCHMARKS=OFF
 cmake --build build-tsan -j "$jobs" --target library_tests platform_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -R 'SeveralThreads' --output-on-failure
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L threads --output-on-failure
 
 stage "fuzz targets, ${ZOVOZU_FUZZ_SECONDS:-30} s each"
 scripts/fuzz.sh "${ZOVOZU_FUZZ_SECONDS:-30}"

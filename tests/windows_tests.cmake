@@ -1,27 +1,21 @@
 # ZovozuDOZ.dll as Windows hosts take it: its export and import tables read
 # from the built file, the system's loader under Wine, and the end-to-end
 # exchange over Wine's own internet library.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-
-add_test(NAME dll.tables
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/dll_tables_test.py)
-set_tests_properties(dll.tables PROPERTIES ENVIRONMENT
-  "ZOVOZU_DLL=$<TARGET_FILE:ZovozuDOZ>;ZOVOZU_OBJDUMP=${ZOVOZU_OBJDUMP};ZOVOZU_DLL_MAX_BYTES=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,32768,0>")
+zovozu_python_test(dll.tables dll_tables_test.py
+  ENVIRONMENT "ZOVOZU_DLL=$<TARGET_FILE:ZovozuDOZ>;ZOVOZU_OBJDUMP=${ZOVOZU_OBJDUMP};ZOVOZU_DLL_MAX_BYTES=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,32768,0>")
 
 add_executable(dll_loading_tests dll_loading_test.cpp)
 target_link_libraries(dll_loading_tests PRIVATE GTest::gtest_main)
 add_dependencies(dll_loading_tests ZovozuDOZ)
-gtest_discover_tests(dll_loading_tests TEST_PREFIX "dll." DISCOVERY_TIMEOUT 60)
+zovozu_discover_tests(dll_loading_tests dll)
 
 add_executable(dll_linking_tests dll_linking_test.cpp)
 target_link_libraries(dll_linking_tests PRIVATE ZovozuDOZ GTest::gtest_main)
-gtest_discover_tests(dll_linking_tests TEST_PREFIX "dll." DISCOVERY_TIMEOUT 60)
+zovozu_discover_tests(dll_linking_tests dll)
 
 # The loader's own trace shows the DLL's entry called for every reason.
-add_test(NAME dll.entry_for_every_reason
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/dll_entry_test.py)
-set_tests_properties(dll.entry_for_every_reason PROPERTIES ENVIRONMENT
-  "WINE_ENV=${ZOVOZU_WINE_ENV};LOADING_TESTS=$<TARGET_FILE:dll_loading_tests>")
+zovozu_python_test(dll.entry_for_every_reason dll_entry_test.py
+  ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};LOADING_TESTS=$<TARGET_FILE:dll_loading_tests>")
 
 add_executable(dll_send_host dll_send_host.cpp)
 target_link_options(dll_send_host PRIVATE -municode)
@@ -32,14 +26,11 @@ add_dependencies(dll_send_host ZovozuDOZ)
 # runs through the stand-in too, side by side, into conformance.md. The
 # stalls that wait out the real deadlines (over a minute) run on i686 only.
 set(ZOVOZU_STANDIN_SEND_HOST "" CACHE FILEPATH "standin_send_host of a Linux build, to compare the stand-in with")
-add_test(NAME dll.end_to_end
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/windows_end_to_end_test.py)
-set_tests_properties(dll.end_to_end PROPERTIES TIMEOUT 900 ENVIRONMENT
-  "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_SEND_HOST=${ZOVOZU_STANDIN_SEND_HOST};CONFORMANCE_TABLE=${CMAKE_BINARY_DIR}/conformance.md;SLOW_STALLS=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,1,0>")
+zovozu_python_test(dll.end_to_end windows_end_to_end_test.py TIMEOUT 900
+  ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_SEND_HOST=${ZOVOZU_STANDIN_SEND_HOST};CONFORMANCE_TABLE=${CMAKE_BINARY_DIR}/conformance.md;SLOW_STALLS=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,1,0>")
 
-add_test(NAME tool.norrik_send_exe COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/norrik_send_exe_test.py)
-set_tests_properties(tool.norrik_send_exe PROPERTIES ENVIRONMENT
-  "WINE_ENV=${ZOVOZU_WINE_ENV};NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>")
+zovozu_python_test(tool.norrik_send_exe norrik_send_exe_test.py
+  ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>")
 
 # Hosts built in the platform's own compiler's ABI: clang for *-windows-msvc
 # over the toolchain's SDK headers (which want a GNU-compatible compiler and,
@@ -110,17 +101,14 @@ add_custom_target(msvc_abi_hosts ALL DEPENDS ${msvc_hosts} ${msvc_objects})
 # The example that loads the DLL at run time, built as a user builds it.
 add_subdirectory(${PROJECT_SOURCE_DIR}/examples/windows ${CMAKE_BINARY_DIR}/examples/windows)
 add_dependencies(load-at-run-time ZovozuDOZ)
-add_test(NAME dll.load_at_run_time_example
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/load_at_run_time_test.py)
-set_tests_properties(dll.load_at_run_time_example PROPERTIES ENVIRONMENT
-  "WINE_ENV=${ZOVOZU_WINE_ENV};EXAMPLE=$<TARGET_FILE:load-at-run-time>")
+zovozu_python_test(dll.load_at_run_time_example load_at_run_time_test.py
+  ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};EXAMPLE=$<TARGET_FILE:load-at-run-time>")
 
 # Many posts in one process through the DLL under Wine, in private
 # namespaces (as root): one thread, then eight at once.
 add_executable(load_host load_host.cpp)
 target_link_libraries(load_host PRIVATE ZovozuDOZ)
 foreach(threads 1 8)
-  add_test(NAME dll.load.threads_${threads} COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/load_test.py)
-  set_tests_properties(dll.load.threads_${threads} PROPERTIES TIMEOUT 900 ENVIRONMENT
-    "LOAD_HOST=$<TARGET_FILE:load_host>;POSTS=1000;THREADS=${threads};WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX}")
+  zovozu_python_test(dll.load.threads_${threads} load_test.py TIMEOUT 900
+    ENVIRONMENT "LOAD_HOST=$<TARGET_FILE:load_host>;POSTS=1000;THREADS=${threads};WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX}")
 endforeach()
