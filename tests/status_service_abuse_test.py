@@ -6,7 +6,6 @@ bounded in count and time and talks to loopback only."""
 import base64
 import os
 import re
-import resource
 import socket
 import sqlite3
 import subprocess
@@ -17,27 +16,27 @@ import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-SERVICE = os.environ.get("STATUS_SERVICE",
-                         os.path.join(os.path.dirname(__file__), "..", "tools", "status-service"))
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
+from status_service import SERVICE, StatusService  # noqa: E402
+
 AUTH = "Basic " + base64.b64encode(b"ana:secret").decode()
 
 
-class Service:
-    def __init__(self, *extra, descriptors=None, db=None):
+class Service(StatusService):
+    """The service on a database of the test's own, with account ana:secret,
+    and the raw requests that abuse it."""
+
+    def __init__(self, descriptors=None):
         self.scratch = tempfile.TemporaryDirectory()
-        self.db = db or os.path.join(self.scratch.name, "statuses.sqlite")
-        limit = (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))) \
-            if descriptors else None
-        self.process = subprocess.Popen([sys.executable, SERVICE, "--port", "0", "--db", self.db,
-                                         "--add-user", "ana:secret", *extra],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                                        preexec_fn=limit)
-        self.port = int(re.search(r":(\d+)/", self.process.stdout.readline()).group(1))
+        self.db = os.path.join(self.scratch.name, "statuses.sqlite")
+        try:
+            super().__init__("--db", self.db, "--add-user", "ana:secret", descriptors=descriptors)
+        except BaseException:
+            self.scratch.cleanup()
+            raise
 
     def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-        self.process.stdout.close()
+        super().stop()
         self.scratch.cleanup()
 
     def cpu_seconds(self):

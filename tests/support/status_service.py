@@ -3,6 +3,7 @@ database, and stops it again."""
 
 import http.client
 import os
+import resource
 import subprocess
 import sys
 
@@ -11,9 +12,14 @@ SERVICE = os.environ.get("STATUS_SERVICE",
 
 
 class StatusService:
-    def __init__(self, *extra):
+    def __init__(self, *extra, descriptors=None):
+        """`extra`: the service's own options; `descriptors`: a limit on its
+        open files."""
+        limit = (lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))) \
+            if descriptors else None
         self.process = subprocess.Popen([sys.executable, SERVICE, "--port", "0", *extra],
-                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                        preexec_fn=limit)
         first = self.process.stdout.readline()
         if "listening on" not in first:
             self.stop()
