@@ -17,7 +17,7 @@ cmake --build build-fuzz -j "$(nproc)" >/dev/null
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(base64_decode base64_roundtrip qp_decode qp_roundtrip header_decode header_text ansi_conversion)
+  mapfile -t targets < build-fuzz/targets
 fi
 
 mkdir -p build-fuzz/findings
