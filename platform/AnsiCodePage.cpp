@@ -39,6 +39,7 @@ using namespace zovozu_platform;
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR destination,
                         int destinationSize, LPCSTR defaultChar, LPBOOL usedDefaultChar)
 {
+    const OperationScope operation("WideCharToMultiByte");
     if (codePage != CP_ACP && codePage != kWindows1252) {
         return Fail(ERROR_INVALID_PARAMETER, 0);
     }
@@ -49,8 +50,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
         (destinationSize > 0 && destination == nullptr)) {
         return Fail(ERROR_INVALID_PARAMETER, 0);
     }
-    if (SeamFails(SeamCall::WideCharToMultiByte)) {
-        return Fail(ERROR_NOT_ENOUGH_MEMORY, 0);
+    if (const DWORD error = SeamFailure(SeamCall::WideCharToMultiByte, ERROR_NOT_ENOUGH_MEMORY)) {
+        return Fail(error, 0, SeamCause());
     }
     size_t length = static_cast<size_t>(sourceLength);
     if (sourceLength == -1) {

@@ -113,10 +113,12 @@ DWORD ErrorFor(int error)
 
 HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD, HANDLE)
 {
+    const OperationScope operation("CreateFileW");
     std::string utf8;
     if (path == nullptr || path[0] == 0 || !WideToUtf8(path, WideLength(path), utf8) ||
         utf8.find('\0') != std::string::npos)
         return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
+    OperationScope::About(utf8);
     const bool reads = (access & GENERIC_READ) != 0;
     const bool writes = (access & GENERIC_WRITE) != 0;
     if (!reads && !writes)
@@ -144,34 +146,40 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRI
     }
     if (truncate && !writes)
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
-    if (SeamFails(SeamCall::CreateFileW))
-        return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    if (const DWORD error = SeamFailure(SeamCall::CreateFileW, ERROR_ACCESS_DENIED))
+        return Fail(error, INVALID_HANDLE_VALUE, SeamCause());
 
     // O_NONBLOCK: a FIFO must not hang the open; regular files ignore it.
     const int fd = open(utf8.c_str(), flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         const bool mustExist = disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING;
-        return Fail(errno == ENOENT && mustExist ? ERROR_FILE_NOT_FOUND : ErrorFor(errno), INVALID_HANDLE_VALUE);
+        const int failed = errno;
+        return Fail(failed == ENOENT && mustExist ? ERROR_FILE_NOT_FOUND : ErrorFor(failed), INVALID_HANDLE_VALUE,
+                    ErrnoCause(failed));
     }
     DWORD error = ERROR_SUCCESS;
+    Cause cause;
     struct stat info;
     if (fstat(fd, &info) != 0)
-        error = ErrorFor(errno);
+        cause = ErrnoCause(errno);
     else if (!S_ISREG(info.st_mode))
-        error = ERROR_ACCESS_DENIED;
+        error = ERROR_ACCESS_DENIED; // a folder, a FIFO, a device
     else if (flock(fd, (shareMode == 0 ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-        error = ErrorFor(errno);
+        cause = ErrnoCause(errno);
     else if (truncate && ftruncate(fd, 0) != 0)
-        error = ErrorFor(errno);
+        cause = ErrnoCause(errno);
+    if (cause.code != 0)
+        error = ErrorFor(cause.code);
     if (error != ERROR_SUCCESS) {
         close(fd);
-        return Fail(error, INVALID_HANDLE_VALUE);
+        return Fail(error, INVALID_HANDLE_VALUE, cause);
     }
     return HandleTable::Add(std::make_shared<File>(fd));
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED overlapped)
 {
+    const OperationScope operation("WriteFile");
     if (written != nullptr)
         *written = 0;
     const std::shared_ptr<File> target = HandleTable::Find<File>(file);
@@ -181,11 +189,11 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVER
     if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     }
-    if (SeamFails(SeamCall::WriteFile)) {
-        return Fail(ERROR_WRITE_FAULT, FALSE);
+    if (const DWORD error = SeamFailure(SeamCall::WriteFile, ERROR_WRITE_FAULT)) {
+        return Fail(error, FALSE, SeamCause());
     }
     if (const int error = target->Write(static_cast<const char*>(buffer), count)) {
-        return Fail(ErrorFor(error), FALSE);
+        return Fail(ErrorFor(error), FALSE, ErrnoCause(error));
     }
     if (written != nullptr)
         *written = count;
@@ -194,6 +202,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVER
 
 BOOL CloseHandle(HANDLE handle)
 {
+    const OperationScope operation("CloseHandle");
     const std::vector<std::shared_ptr<HandleObject>> released = HandleTable::Remove(handle, kFileHandle);
     if (released.empty()) {
         return Fail(ERROR_INVALID_HANDLE, FALSE);
@@ -201,27 +210,30 @@ BOOL CloseHandle(HANDLE handle)
     const std::shared_ptr<File> file = std::static_pointer_cast<File>(released.back());
     // What could not be written shows here, as a close that fails.
     if (const int error = file->Flush()) {
-        return Fail(ErrorFor(error), FALSE);
+        return Fail(ErrorFor(error), FALSE, ErrnoCause(error));
     }
     return TRUE;
 }
 
 BOOL DeleteFileW(LPCWSTR path)
 {
+    const OperationScope operation("DeleteFileW");
     std::string utf8;
     if (path == nullptr || path[0] == 0 || !WideToUtf8(path, WideLength(path), utf8) ||
         utf8.find('\0') != std::string::npos) {
         return Fail(ERROR_INVALID_NAME, FALSE);
     }
-    if (SeamFails(SeamCall::DeleteFileW)) {
-        return Fail(ERROR_ACCESS_DENIED, FALSE);
+    OperationScope::About(utf8);
+    if (const DWORD error = SeamFailure(SeamCall::DeleteFileW, ERROR_ACCESS_DENIED)) {
+        return Fail(error, FALSE, SeamCause());
     }
     struct stat info;
     if (lstat(utf8.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
         return Fail(ERROR_ACCESS_DENIED, FALSE); // a directory is no file to delete
     }
     if (unlink(utf8.c_str()) != 0) {
-        return Fail(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFor(errno), FALSE);
+        const int failed = errno;
+        return Fail(failed == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFor(failed), FALSE, ErrnoCause(failed));
     }
     return TRUE;
 }

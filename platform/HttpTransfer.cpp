@@ -62,8 +62,6 @@ CURLcode Append(curl_slist*& list, const std::string& item)
 
 } // namespace
 
-thread_local DrivingFailure lastDrivingFailure;
-
 HttpTransfer::~HttpTransfer()
 {
     if (multi_ != nullptr && easy_ != nullptr)
@@ -173,10 +171,34 @@ CURLcode HttpTransfer::SetOptions(const RequestHead& head, uint64_t bodyLength)
     return said;
 }
 
+Cause HttpTransfer::WhyFailed() const
+{
+    Cause cause;
+    if (driveCode_ != CURLM_OK) {
+        cause.origin = "CURLMcode";
+        cause.code = static_cast<int>(driveCode_);
+        cause.text = curl_multi_strerror(driveCode_);
+    } else if (result_ != CURLE_OK) {
+        cause.origin = "CURLcode";
+        cause.code = static_cast<int>(result_);
+        cause.text = curl_easy_strerror(result_);
+    } else if (stalledMs_ > 0) {
+        cause.text = "no progress for " + std::to_string(stalledMs_) + " ms";
+    }
+    return cause;
+}
+
+std::string HttpTransfer::Describe(const RequestHead& head)
+{
+    std::string text = head.verb + " http://" + HostPort(head.requested) + head.object;
+    if (head.target.host != head.requested.host || head.target.port != head.requested.port)
+        text += " via " + HostPort(head.target);
+    return text;
+}
+
 DWORD HttpTransfer::DrivingFailed(CURLMcode code)
 {
     driveCode_ = code;
-    lastDrivingFailure = {static_cast<int>(code), curl_multi_strerror(code)};
     return ERROR_INTERNET_INTERNAL_ERROR;
 }
 
@@ -186,8 +208,8 @@ DWORD HttpTransfer::Drive(Goal reached, long idleMs)
     Touch();
     for (;;) {
         int running = 0;
-        const CURLMcode performed =
-            SeamFails(SeamCall::curl_multi_perform) ? CURLM_INTERNAL_ERROR : curl_multi_perform(multi_, &running);
+        const DWORD asked = SeamFailure(SeamCall::curl_multi_perform, CURLM_INTERNAL_ERROR);
+        const CURLMcode performed = asked != 0 ? static_cast<CURLMcode>(asked) : curl_multi_perform(multi_, &running);
         if (performed != CURLM_OK)
             return DrivingFailed(performed);
         int queued = 0;
@@ -204,8 +226,10 @@ DWORD HttpTransfer::Drive(Goal reached, long idleMs)
             const long quietMs = static_cast<long>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastProgress_)
                     .count());
-            if (quietMs >= idleMs)
+            if (quietMs >= idleMs) {
+                stalledMs_ = quietMs;
                 return ERROR_INTERNET_TIMEOUT;
+            }
             waitMs = std::min(waitMs, idleMs - quietMs);
         }
         const CURLMcode polled = curl_multi_poll(multi_, nullptr, 0, static_cast<int>(waitMs), nullptr);
@@ -220,10 +244,14 @@ DWORD HttpTransfer::Start(const RequestHead& head, uint64_t bodyLength)
         return stage_ == Stage::Failed ? failure_ : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     bodyTotal_ = bodyLength;
     timeouts_ = Capped(head.timeouts);
-    if (const CURLcode said = Configure(head, bodyLength))
+    if (const CURLcode said = Configure(head, bodyLength)) {
+        result_ = said;
         return StopWith(ErrorForResult(said));
-    if (const CURLMcode added = curl_multi_add_handle(multi_, easy_))
+    }
+    if (const CURLMcode added = curl_multi_add_handle(multi_, easy_)) {
+        driveCode_ = added;
         return StopWith(added == CURLM_OUT_OF_MEMORY ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INTERNET_INTERNAL_ERROR);
+    }
     // Until the connection stands, libcurl's connect timeout governs.
     if (const DWORD error = Drive([this] { return connected_; }, 0))
         return StopWith(error);
@@ -353,11 +381,3 @@ int HttpTransfer::OnConnected(void* self, char*, char*, int, int)
 }
 
 } // namespace zovozu_platform
-
-int ZovozuPlatformLastLibcurlFailure(const char** message)
-{
-    using zovozu_platform::lastDrivingFailure;
-    if (message != nullptr)
-        *message = lastDrivingFailure.message;
-    return lastDrivingFailure.code;
-}

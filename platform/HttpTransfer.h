@@ -1,6 +1,7 @@
 #ifndef ZOVOZU_PLATFORM_HTTP_TRANSFER_H
 #define ZOVOZU_PLATFORM_HTTP_TRANSFER_H
 
+#include "platform/Failure.h"
 #include "platform/ReplyBuffer.h"
 #include "platform/Routing.h"
 #include "platform/Timeouts.h"
@@ -30,14 +31,6 @@ struct RequestHead {
     std::vector<std::string> headers; // after Accept, in the order they go out
 };
 
-// What libcurl said when its own driving call (perform or poll) failed, on
-// this thread; reported as ERROR_INTERNET_INTERNAL_ERROR, never as a timeout.
-struct DrivingFailure {
-    int code = 0; // CURLMcode
-    const char* message = "";
-};
-extern thread_local DrivingFailure lastDrivingFailure;
-
 // One HTTP exchange over libcurl's multi interface. Every step drives the
 // transfer only until its own goal is reached; in between, the transfer is
 // paused in both directions, so nothing moves and nothing piles up while the
@@ -64,6 +57,13 @@ public:
     static constexpr long kSocketRead = 128 * 1024;
     static constexpr size_t kReceiveBuffer = 2 * kSocketRead;
     DWORD Read(void* buffer, size_t size, size_t& got);
+
+    // What lies under the error a step reported: libcurl's own code (a
+    // failed driving call, perform or poll, is ERROR_INTERNET_INTERNAL_ERROR,
+    // never a timeout), or how long nothing moved.
+    Cause WhyFailed() const;
+    // "POST http://host:port/object", and where the connection really goes.
+    static std::string Describe(const RequestHead& head);
 
 private:
     enum class Stage { Idle, SendingBody, ReplyExpected, Failed };
@@ -104,6 +104,7 @@ private:
     bool finished_ = false;
     CURLcode result_ = CURLE_OK;
     CURLMcode driveCode_ = CURLM_OK; // what the failed driving call said
+    long stalledMs_ = 0;             // how long nothing moved, when that stopped it
     std::chrono::steady_clock::time_point lastProgress_;
     Timeouts timeouts_; // the ones that apply, from Start on
 

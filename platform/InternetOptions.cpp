@@ -42,8 +42,8 @@ BOOL SetWait(DWORD option, LPVOID buffer, DWORD bufferLength, Apply apply)
     // Every wait keeps a bound: neither 0 nor "infinite" is taken.
     if (ms == 0 || ms > 0x7FFFFFFFu)
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
-    if (SeamFails(SeamCall::InternetSetOptionW))
-        return Fail(ERROR_INTERNET_INTERNAL_ERROR, FALSE);
+    if (const DWORD error = SeamFailure(SeamCall::InternetSetOptionW, ERROR_INTERNET_INTERNAL_ERROR))
+        return Fail(error, FALSE, SeamCause());
     apply(wait, static_cast<long>(ms));
     return TRUE;
 }
@@ -52,6 +52,7 @@ BOOL SetWait(DWORD option, LPVOID buffer, DWORD bufferLength, Apply apply)
 
 BOOL InternetSetOptionW(HINTERNET handle, DWORD option, LPVOID buffer, DWORD bufferLength)
 {
+    const OperationScope operation("InternetSetOptionW");
     const auto setShared = [&](SharedTimeouts& shared) {
         return SetWait(option, buffer, bufferLength,
                        [&shared](long Timeouts::*wait, long ms) { shared.Set(wait, ms); });

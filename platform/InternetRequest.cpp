@@ -12,9 +12,9 @@ using namespace zovozu_platform;
 
 namespace {
 
-BOOL Report(DWORD error)
+BOOL Report(DWORD error, const HttpTransfer& transfer)
 {
-    return error == ERROR_SUCCESS ? TRUE : Fail(error, FALSE);
+    return error == ERROR_SUCCESS ? TRUE : Fail(error, FALSE, transfer.WhyFailed());
 }
 
 // The open request behind `handle`; null, with the error set, for anything else.
@@ -22,7 +22,7 @@ std::shared_ptr<HttpRequestObject> RequestFor(HINTERNET handle)
 {
     std::shared_ptr<HttpRequestObject> request = HandleTable::Find<HttpRequestObject>(handle);
     if (request == nullptr)
-        SetLastError(ERROR_INVALID_HANDLE);
+        Fail(ERROR_INVALID_HANDLE, 0);
     return request;
 }
 
@@ -35,22 +35,24 @@ BOOL MoveBytes(HINTERNET handle, const void* buffer, DWORD size, LPDWORD moved, 
     const std::shared_ptr<HttpRequestObject> target = RequestFor(handle);
     if (target == nullptr)
         return FALSE;
+    OperationScope::About(HttpTransfer::Describe(target->head));
     if (moved == nullptr || (buffer == nullptr && size > 0))
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     *moved = 0;
     std::lock_guard<std::mutex> hold(target->busy);
-    if (SeamFails(call))
-        return Fail(ERROR_INTERNET_CONNECTION_RESET, FALSE);
+    if (const DWORD error = SeamFailure(call, ERROR_INTERNET_CONNECTION_RESET))
+        return Fail(error, FALSE, SeamCause());
     size_t count = 0;
     const DWORD error = step(target->transfer, size, count);
     *moved = static_cast<DWORD>(count);
-    return Report(error);
+    return Report(error, target->transfer);
 }
 
 } // namespace
 
 BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLength, DWORD modifiers)
 {
+    const OperationScope operation("HttpAddRequestHeadersW");
     const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
         return FALSE;
@@ -60,8 +62,8 @@ BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLen
     if (target->transfer.Started())
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE, FALSE);
     const size_t length = headersLength == static_cast<DWORD>(-1) ? WideLength(headers) : headersLength;
-    if (SeamFails(SeamCall::HttpAddRequestHeadersW))
-        return Fail(ERROR_NOT_ENOUGH_MEMORY, FALSE);
+    if (const DWORD error = SeamFailure(SeamCall::HttpAddRequestHeadersW, ERROR_NOT_ENOUGH_MEMORY))
+        return Fail(error, FALSE, SeamCause());
     if (!ParseHeaderText(headers, length, target->head.headers))
         return Fail(ERROR_HTTP_INVALID_HEADER, FALSE);
     return TRUE;
@@ -69,22 +71,26 @@ BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLen
 
 BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
 {
+    const OperationScope operation("HttpSendRequestExW");
     const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
         return FALSE;
+    OperationScope::About(HttpTransfer::Describe(target->head));
     // The record only announces the body's length; headers and body data
     // travel by their own calls.
     if (buffersIn != nullptr && (buffersIn->dwStructSize != sizeof(INTERNET_BUFFERSW) || buffersIn->Next != nullptr ||
                                  buffersIn->lpcszHeader != nullptr || buffersIn->lpvBuffer != nullptr))
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     std::lock_guard<std::mutex> hold(target->busy);
-    if (SeamFails(SeamCall::HttpSendRequestExW))
-        return Fail(ERROR_INTERNET_CANNOT_CONNECT, FALSE);
-    return Report(target->transfer.Start(target->head, buffersIn != nullptr ? buffersIn->dwBufferTotal : 0));
+    if (const DWORD error = SeamFailure(SeamCall::HttpSendRequestExW, ERROR_INTERNET_CANNOT_CONNECT))
+        return Fail(error, FALSE, SeamCause());
+    return Report(target->transfer.Start(target->head, buffersIn != nullptr ? buffersIn->dwBufferTotal : 0),
+                  target->transfer);
 }
 
 BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten)
 {
+    const OperationScope operation("InternetWriteFile");
     return MoveBytes(
         request, buffer, bytesToWrite, bytesWritten, SeamCall::InternetWriteFile,
         [buffer](HttpTransfer& transfer, DWORD size, size_t& moved) { return transfer.Write(buffer, size, moved); });
@@ -92,17 +98,20 @@ BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD bytesToWrite, LP
 
 BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
 {
+    const OperationScope operation("HttpEndRequestW");
     const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
         return FALSE;
+    OperationScope::About(HttpTransfer::Describe(target->head));
     std::lock_guard<std::mutex> hold(target->busy);
-    if (SeamFails(SeamCall::HttpEndRequestW))
-        return Fail(ERROR_INTERNET_CONNECTION_RESET, FALSE);
-    return Report(target->transfer.End());
+    if (const DWORD error = SeamFailure(SeamCall::HttpEndRequestW, ERROR_INTERNET_CONNECTION_RESET))
+        return Fail(error, FALSE, SeamCause());
+    return Report(target->transfer.End(), target->transfer);
 }
 
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
+    const OperationScope operation("InternetReadFile");
     return MoveBytes(
         request, buffer, bytesToRead, bytesRead, SeamCall::InternetReadFile,
         [buffer](HttpTransfer& transfer, DWORD size, size_t& moved) { return transfer.Read(buffer, size, moved); });

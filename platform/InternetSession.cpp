@@ -55,6 +55,7 @@ void InitialiseCurlOnce()
 
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD flags)
 {
+    const OperationScope operation("InternetOpenW");
     // Direct access only (the preconfigured type means the same here), and
     // synchronous operation only.
     const bool direct = accessType == INTERNET_OPEN_TYPE_DIRECT || accessType == 0;
@@ -63,8 +64,8 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR 
     auto session = std::make_shared<InternetSession>();
     if (agent != nullptr && (!WideToAscii(agent, WideLength(agent), session->agent) || !IsPrintable(session->agent)))
         return Fail(ERROR_INVALID_PARAMETER, nullptr);
-    if (SeamFails(SeamCall::InternetOpenW))
-        return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    if (const DWORD error = SeamFailure(SeamCall::InternetOpenW, ERROR_NOT_ENOUGH_MEMORY))
+        return Fail(error, nullptr, SeamCause());
     InitialiseCurlOnce();
     return HandleTable::Add(std::move(session));
 }
@@ -72,6 +73,7 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR 
 HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT serverPort, LPCWSTR userName,
                            LPCWSTR password, DWORD service, DWORD, DWORD_PTR)
 {
+    const OperationScope operation("InternetConnectW");
     const std::shared_ptr<InternetSession> parent = HandleTable::Find<InternetSession>(session);
     if (parent == nullptr)
         return Fail(ERROR_INVALID_HANDLE, nullptr);
@@ -85,10 +87,14 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
     if (!WideToAscii(serverName, WideLength(serverName), connection->requested.host) ||
         !(IsHostName(connection->requested.host) || IsNumericAddress(connection->requested.host)))
         return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED, nullptr);
-    if (SeamFails(SeamCall::InternetConnectW))
-        return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED, nullptr);
+    OperationScope::About(connection->requested.host + ":" + std::to_string(connection->requested.port));
+    if (const DWORD error = SeamFailure(SeamCall::InternetConnectW, ERROR_INTERNET_NAME_NOT_RESOLVED))
+        return Fail(error, nullptr, SeamCause());
     connection->target = RouteFor(connection->requested);
     const std::string& target = connection->target.host;
+    if (target != connection->requested.host || connection->target.port != connection->requested.port)
+        OperationScope::About(connection->requested.host + ":" + std::to_string(connection->requested.port) + " via " +
+                              target + ":" + std::to_string(connection->target.port));
     if (!IsNumericAddress(target) &&
         (IsUnderInvalidDomain(target) ||
          !ResolveWithin(target, Capped(connection->timeouts.Get()).connectMs, connection->targetAddresses)))
@@ -99,6 +105,7 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
 HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version, LPCWSTR,
                            LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR)
 {
+    const OperationScope operation("HttpOpenRequestW");
     const std::shared_ptr<InternetConnection> parent = HandleTable::Find<InternetConnection>(connection);
     if (parent == nullptr)
         return Fail(ERROR_INVALID_HANDLE, nullptr);
@@ -139,13 +146,14 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectNam
         head.headers.push_back("Pragma: no-cache");
     if (flags & INTERNET_FLAG_RELOAD)
         head.headers.push_back("Cache-Control: no-cache");
-    if (SeamFails(SeamCall::HttpOpenRequestW))
-        return Fail(ERROR_NOT_ENOUGH_MEMORY, nullptr);
+    if (const DWORD error = SeamFailure(SeamCall::HttpOpenRequestW, ERROR_NOT_ENOUGH_MEMORY))
+        return Fail(error, nullptr, SeamCause());
     return HandleTable::Add(std::move(request), connection);
 }
 
 BOOL InternetCloseHandle(HINTERNET handle)
 {
+    const OperationScope operation("InternetCloseHandle");
     if (HandleTable::Remove(handle, kInternetHandles).empty()) {
         return Fail(ERROR_INVALID_HANDLE, FALSE);
     }

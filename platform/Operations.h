@@ -36,7 +36,7 @@
     X(ZovozuPlatformClearRoutes)    \
     X(ZovozuPlatformFailNext)       \
     X(ZovozuPlatformSetTimeouts)    \
-    X(ZovozuPlatformLastLibcurlFailure)
+    X(ZovozuPlatformLastFailure)
 
 // The calls a test can make fail (ZovozuPlatformFailNext), each under its own
 // name: the operations that can fail, and libcurl's driving call.

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 namespace zovozu_platform {
 
@@ -16,8 +18,11 @@ const char* const kSeamNames[] = {
 };
 const size_t kSeamCallCount = sizeof(kSeamNames) / sizeof(kSeamNames[0]);
 
-// Failures asked for and not yet used, per call.
-std::atomic<int> pendingFailures[kSeamCallCount];
+// Failures asked for and not yet used, per call: their errors in order (0:
+// the call's usual one), and how many, read without the lock.
+std::mutex pendingLock;
+std::deque<DWORD> pendingErrors[kSeamCallCount];
+std::atomic<int> pendingCount[kSeamCallCount];
 // Caps a test set on the waits; 0: none.
 std::atomic<long> connectCapMs{0};
 std::atomic<long> idleCapMs{0};
@@ -29,15 +34,18 @@ long CapOf(long ms, long cap)
 
 } // namespace
 
-bool SeamFails(SeamCall call)
+DWORD SeamFailure(SeamCall call, DWORD usual)
 {
-    std::atomic<int>& pending = pendingFailures[static_cast<size_t>(call)];
-    int left = pending.load(std::memory_order_acquire);
-    while (left > 0) {
-        if (pending.compare_exchange_weak(left, left - 1, std::memory_order_acq_rel))
-            return true;
-    }
-    return false;
+    const size_t at = static_cast<size_t>(call);
+    if (pendingCount[at].load(std::memory_order_acquire) == 0)
+        return ERROR_SUCCESS;
+    std::lock_guard<std::mutex> hold(pendingLock);
+    if (pendingErrors[at].empty())
+        return ERROR_SUCCESS;
+    const DWORD error = pendingErrors[at].front();
+    pendingErrors[at].pop_front();
+    pendingCount[at].fetch_sub(1, std::memory_order_release);
+    return error != 0 ? error : usual;
 }
 
 Timeouts Capped(const Timeouts& set)
@@ -53,13 +61,15 @@ Timeouts Capped(const Timeouts& set)
 
 using namespace zovozu_platform;
 
-BOOL ZovozuPlatformFailNext(const char* operation)
+BOOL ZovozuPlatformFailNext(const char* operation, DWORD error)
 {
     if (operation == nullptr)
         return FALSE;
     for (size_t call = 0; call < kSeamCallCount; ++call) {
         if (std::strcmp(kSeamNames[call], operation) == 0) {
-            pendingFailures[call].fetch_add(1, std::memory_order_release);
+            std::lock_guard<std::mutex> hold(pendingLock);
+            pendingErrors[call].push_back(error);
+            pendingCount[call].fetch_add(1, std::memory_order_release);
             return TRUE;
         }
     }

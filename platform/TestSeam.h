@@ -4,6 +4,8 @@
 #include "platform/Operations.h"
 #include "platform/Timeouts.h"
 
+#include <windows.h>
+
 namespace zovozu_platform {
 
 // A call that a test can make fail, named as the call itself is named.
@@ -13,9 +15,10 @@ enum class SeamCall {
 #undef ZOVOZU_SEAM_ENUMERATOR
 };
 
-// True when a test asked the next `call` to fail; the request is used up by
+// The error a test asked the next `call` to fail with (`usual` when it named
+// none), or ERROR_SUCCESS when it asked nothing; the request is used up by
 // this answer.
-bool SeamFails(SeamCall call);
+DWORD SeamFailure(SeamCall call, DWORD usual);
 
 // `set`, each wait capped by what a test shortened it to.
 Timeouts Capped(const Timeouts& set);

@@ -75,7 +75,7 @@ int _snwprintf(WCHAR* buffer, size_t count, const WCHAR* format, ...)
 {
     if (buffer == nullptr || format == nullptr || count == 0)
         return -1;
-    if (SeamFails(SeamCall::_snwprintf)) {
+    if (SeamFailure(SeamCall::_snwprintf, ERROR_INSUFFICIENT_BUFFER) != ERROR_SUCCESS) { // sets no error
         buffer[0] = 0;
         return -1;
     }

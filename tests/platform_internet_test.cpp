@@ -435,11 +435,15 @@ TEST_F(Internet, ForeignHandlesAreRefused)
     EXPECT_FALSE(CloseHandle(session.get()));
 }
 
-TEST_F(Internet, SeamFailsTheNextCallOfAnOperationOnly)
+TEST_F(Internet, SeamFailsTheNextCallsOfAnOperationOnlyWithTheErrorsAskedFor)
 {
-    EXPECT_FALSE(ZovozuPlatformFailNext("NoSuchOperation"));
-    ASSERT_TRUE(ZovozuPlatformFailNext("InternetOpenW"));
+    EXPECT_FALSE(ZovozuPlatformFailNext("NoSuchOperation", 0));
+    ASSERT_TRUE(ZovozuPlatformFailNext("InternetOpenW", 0));
+    ASSERT_TRUE(ZovozuPlatformFailNext("InternetOpenW", ERROR_INTERNET_INTERNAL_ERROR));
     EXPECT_EQ(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)); // its usual one
+    EXPECT_EQ(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INTERNAL_ERROR));
     InternetHandle session(InternetOpenW(u"a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     EXPECT_TRUE(session);
 }
@@ -452,14 +456,16 @@ TEST_F(Internet, DrivingCallFailureIsAnInternalErrorWithLibcurlsWord)
     RouteTo(server.Port());
     Exchange exchange(kHost, 80);
     ASSERT_TRUE(exchange.request);
-    ASSERT_TRUE(ZovozuPlatformFailNext("curl_multi_perform"));
+    ASSERT_TRUE(ZovozuPlatformFailNext("curl_multi_perform", 0));
     const auto started = std::chrono::steady_clock::now();
     EXPECT_FALSE(exchange.Send(4));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INTERNAL_ERROR));
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
-    const char* message = nullptr;
-    EXPECT_EQ(ZovozuPlatformLastLibcurlFailure(&message), static_cast<int>(CURLM_INTERNAL_ERROR));
-    EXPECT_STREQ(message, curl_multi_strerror(CURLM_INTERNAL_ERROR));
+    ZovozuPlatformFailure failure = {};
+    ASSERT_TRUE(ZovozuPlatformLastFailure(&failure));
+    EXPECT_STREQ(failure.origin, "CURLMcode");
+    EXPECT_EQ(failure.code, static_cast<int>(CURLM_INTERNAL_ERROR));
+    EXPECT_STREQ(failure.text, curl_multi_strerror(CURLM_INTERNAL_ERROR));
     // Later steps on the request report the same failure.
     EXPECT_FALSE(exchange.Write("abcd"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INTERNAL_ERROR));

@@ -14,16 +14,27 @@
 ZOVOZU_PLATFORM_API BOOL ZovozuPlatformAddRoute(const char* rule);
 ZOVOZU_PLATFORM_API void ZovozuPlatformClearRoutes(void);
 
+// Why the last failing platform operation on this thread failed, beyond the
+// error it set: filled in, and TRUE, once one has failed (FALSE and empty
+// texts before). The texts stay valid until the thread's next failure.
+typedef struct ZovozuPlatformFailure {
+    const char* operation; // "CreateFileW"
+    DWORD error;           // the last error it set
+    const char* origin;    // whose code `code` is: "errno", "CURLcode",
+                           // "CURLMcode", "seam" (asked for), or "" (none)
+    int code;
+    const char* text;    // that code's own text
+    const char* subject; // what it worked on: a path, a host, a request
+} ZovozuPlatformFailure;
+ZOVOZU_PLATFORM_API BOOL ZovozuPlatformLastFailure(ZovozuPlatformFailure* failure);
+
 // Test seam: the next call of the named operation (for example
-// "InternetConnectW"), on any thread, fails as the operation itself would
-// fail; "curl_multi_perform" fails the next driving of a transfer as if
-// libcurl had said CURLM_INTERNAL_ERROR. FALSE for a name the seam does not
-// know (every operation but the closes, lstrlenW and the last error).
-ZOVOZU_PLATFORM_API BOOL ZovozuPlatformFailNext(const char* operation);
-// When an internet call failed with ERROR_INTERNET_INTERNAL_ERROR because
-// libcurl's own driving call failed: libcurl's code (CURLMcode) and message,
-// as last seen on this thread (0 and "" while none failed).
-ZOVOZU_PLATFORM_API int ZovozuPlatformLastLibcurlFailure(const char** message);
+// "InternetConnectW"), on any thread, fails with `error` (0: the error the
+// operation itself most often fails with); "curl_multi_perform" fails the
+// next driving of a transfer as if libcurl had said the CURLMcode `error`
+// (0: CURLM_INTERNAL_ERROR). FALSE for a name the seam does not know (every
+// operation but the closes, lstrlenW and the last error).
+ZOVOZU_PLATFORM_API BOOL ZovozuPlatformFailNext(const char* operation, DWORD error);
 // Caps the timeouts (milliseconds; 0: no cap) below what each session set
 // (InternetSetOptionW; 30 s and 60 s unless changed): connecting, and waiting
 // without progress in any write, end or read.
