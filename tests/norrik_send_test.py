@@ -94,15 +94,21 @@ class NorrikSendTest(unittest.TestCase):
 
         server = threading.Thread(target=answer)
         server.start()
+        port = listener.getsockname()[1]
         try:
-            run = self.run_tool("ana", "s3cret", "x", self.reply, port=listener.getsockname()[1])
+            run = self.run_tool("ana", "s3cret", "x", self.reply, port=port)
         finally:
             server.join(timeout=30)
             listener.close()
         self.assertEqual(run.returncode, 3, run.stderr)
-        self.assertEqual(run.stderr.decode(),
+        said = run.stderr.decode().split("\n")
+        self.assertEqual(said[0],
                          "norrik-send: 999: the exchange ran to its end; the status was posted, but no whole reply "
-                         "was received, or it could not be written: nothing was saved to %s\n" % self.reply)
+                         "was received, or it could not be written: nothing was saved to %s" % self.reply)
+        # Which call failed, and what libcurl said under it.
+        self.assertRegex(said[1], r"^  the platform: InternetReadFile failed with error 120(30|31) \(CURLcode (18|56): "
+                                  r".+\) on POST http://status\.norrik\.example:80/statuses/update\.xml via "
+                                  r"127\.0\.0\.1:%d$" % port)
         self.assertFalse(os.path.exists(self.reply))
 
     def test_password_from_a_file_or_standard_input(self):
@@ -117,9 +123,14 @@ class NorrikSendTest(unittest.TestCase):
         self.assertEqual(self.stored_text(), "from stdin")
 
     def test_nothing_listening(self):
-        run = self.run_tool("ana", "s3cret", "x", self.reply, port=unused_port())
+        port = unused_port()
+        run = self.run_tool("ana", "s3cret", "x", self.reply, port=port)
         self.assertEqual(run.returncode, 1)
-        self.assertTrue(run.stderr.decode().startswith("norrik-send: 5: the request head could not be sent"))
+        said = run.stderr.decode().split("\n")
+        self.assertTrue(said[0].startswith("norrik-send: 5: the request head could not be sent"))
+        self.assertEqual(said[1], "  the platform: HttpSendRequestExW failed with error 12029 (CURLcode 7: "
+                                  "Couldn't connect to server) on POST http://status.norrik.example:80/statuses/"
+                                  "update.xml via 127.0.0.1:%d" % port)
         self.assertFalse(os.path.exists(self.reply))
 
     def test_lengths_are_checked_and_named_before_anything_is_sent(self):

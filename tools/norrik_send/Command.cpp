@@ -48,6 +48,8 @@ const char kUsageTail[] =
     "     is in OUTPUT, and what it said is printed)\n";
 
 enum ExitStatus { kDone = 0, kFailed = 1, kUsageError = 2, kNotSaved = 3, kRefused = 4 };
+// Not an exit status: the command has done all it was asked (--help, --version).
+const int kStop = -1;
 
 // More than any error document of the service's.
 const size_t kRefusalReadLimit = 64 * 1024;
@@ -157,27 +159,41 @@ std::string Meaning(int result)
     return meaning;
 }
 
-} // namespace
-
-int Run(const std::vector<Argument>& args, Host& host)
-{
+// What the command line asks for, once read.
+struct Options {
     bool raw = false;
     bool passwordFromFile = false;
     std::u16string passwordSource;
     std::vector<Argument> positional;
+};
+
+// What goes to the library, checked.
+struct Request {
+    std::u16string user;
+    std::u16string password;
+    std::u16string status; // form-encoded unless --raw
+    std::u16string output;
+    std::u16string partial; // the new file beside OUTPUT the library writes
+};
+
+// Reads the options and the positional arguments (the password from its file
+// when asked): kDone with `options` filled in, or the exit status to end with
+// (--help and --version have done their work; a usage error is reported).
+int ParseOptions(const std::vector<Argument>& args, Host& host, Options& options)
+{
     for (size_t i = 0; i < args.size(); ++i) {
         const std::u16string& arg = args[i].text;
         if (arg == u"--version") {
             std::printf("norrik-send %s\n", ZOVOZUDOZ_VERSION);
-            return kDone;
+            return kStop;
         } else if (arg == u"--help" || arg == u"-h") {
             std::fputs(kUsageHead, stdout);
             if (host.CanRoute())
                 std::fputs(kUsageRouting, stdout);
             std::fputs(kUsageTail, stdout);
-            return kDone;
+            return kStop;
         } else if (arg == u"--raw") {
-            raw = true;
+            options.raw = true;
         } else if (arg == u"--password-file" || arg == u"--connect-to") {
             if (i + 1 == args.size())
                 return UsageError(Printable(arg) + " needs a value");
@@ -186,59 +202,71 @@ int Run(const std::vector<Argument>& args, Host& host)
             if (!value.valid) {
                 return UsageError(Printable(arg) + " takes text in UTF-8");
             } else if (arg == u"--password-file") {
-                passwordFromFile = true;
-                passwordSource = value.text;
+                options.passwordFromFile = true;
+                options.passwordSource = value.text;
             } else if (!host.AddRoute(value.text, why)) {
                 return UsageError(why);
             }
         } else if (arg == u"--") {
-            positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            options.positional.insert(options.positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
             break;
         } else if (arg.size() > 1 && arg[0] == u'-') {
             return UsageError("unknown option " + Printable(arg));
         } else {
-            positional.push_back(args[i]);
+            options.positional.push_back(args[i]);
         }
     }
-    const size_t wanted = passwordFromFile ? 3 : 4;
-    if (positional.size() != wanted)
-        return UsageError(passwordFromFile ? "needs USER STATUS OUTPUT" : "needs USER PASSWORD STATUS OUTPUT");
-    if (passwordFromFile) {
-        const bool fromInput = passwordSource == u"-";
-        std::FILE* in = fromInput ? stdin : host.OpenForReading(passwordSource);
+    const size_t wanted = options.passwordFromFile ? 3 : 4;
+    if (options.positional.size() != wanted)
+        return UsageError(options.passwordFromFile ? "needs USER STATUS OUTPUT" : "needs USER PASSWORD STATUS OUTPUT");
+    if (options.passwordFromFile) {
+        const bool fromInput = options.passwordSource == u"-";
+        std::FILE* in = fromInput ? stdin : host.OpenForReading(options.passwordSource);
         std::string line;
         std::string why = "cannot be opened";
         const bool read = in != nullptr && ReadPasswordLine(in, line, why);
         if (in != nullptr && !fromInput)
             std::fclose(in);
         if (!read)
-            return UsageError("the password file " + Printable(passwordSource) + " " + why);
+            return UsageError("the password file " + Printable(options.passwordSource) + " " + why);
         Argument password;
         password.valid = Utf8ToUtf16(line, password.text);
-        positional.insert(positional.begin() + 1, password);
+        options.positional.insert(options.positional.begin() + 1, password);
     }
     const char* names[] = {"USER", "PASSWORD", "STATUS", "OUTPUT"};
     for (int k = 0; k < 4; ++k) {
-        if (!positional[k].valid)
+        if (!options.positional[k].valid)
             return UsageError(std::string(names[k]) + " is not valid UTF-8");
     }
-    std::u16string status = positional[2].text;
-    if (!raw) {
+    return kDone;
+}
+
+// Encodes the status, holds the arguments to the library's limits and makes
+// sure the reply can be saved, all before anything is sent: kDone with
+// `request` filled in, or a usage error.
+int CheckRequest(const Options& options, Host& host, Request& request)
+{
+    request.user = options.positional[0].text;
+    request.password = options.positional[1].text;
+    request.status = options.positional[2].text;
+    request.output = options.positional[3].text;
+    if (!options.raw) {
         std::string utf8;
-        if (!Utf16ToUtf8(status, utf8))
+        if (!Utf16ToUtf8(request.status, utf8))
             return UsageError("STATUS holds half a character (a lone surrogate); --raw sends it as it is");
         // Form-encoded, the status is plain ASCII.
-        Utf8ToUtf16(FormEncode(utf8), status);
+        Utf8ToUtf16(FormEncode(utf8), request.status);
     }
     // The limits, checked here so that they can be named.
-    const size_t credentials = AnsiLength(positional[0].text) + 1 + AnsiLength(positional[1].text);
+    const size_t credentials = AnsiLength(request.user) + 1 + AnsiLength(request.password);
     if (credentials > NORRIK_MAX_CREDENTIALS)
         return UsageError("user, \":\" and password are " + Grouped(credentials) + " bytes; the limit is " +
                           std::to_string(NORRIK_MAX_CREDENTIALS));
-    if (AnsiLength(status) > NORRIK_MAX_STATUS)
-        return UsageError("status is " + Grouped(AnsiLength(status)) + " bytes" + (raw ? "" : " once form-encoded") +
-                          "; the limit is " + std::to_string(NORRIK_MAX_STATUS));
-    const std::u16string& output = positional[3].text;
+    if (AnsiLength(request.status) > NORRIK_MAX_STATUS)
+        return UsageError("status is " + Grouped(AnsiLength(request.status)) + " bytes" +
+                          (options.raw ? "" : " once form-encoded") + "; the limit is " +
+                          std::to_string(NORRIK_MAX_STATUS));
+    const std::u16string& output = request.output;
     if (output.empty())
         return UsageError("OUTPUT is empty");
     if (host.IsNotARegularFile(output))
@@ -246,7 +274,7 @@ int Run(const std::vector<Argument>& args, Host& host)
 
     // The library writes to a name beside OUTPUT that did not exist before;
     // only a whole reply moves over OUTPUT.
-    std::u16string partial;
+    std::u16string& partial = request.partial;
     for (unsigned n = 0; partial.empty() || host.FileSize(partial) >= 0 || host.IsNotARegularFile(partial); ++n) {
         std::u16string suffix;
         Utf8ToUtf16(".partial-" + std::to_string(host.RunNumber()) + "-" + std::to_string(n), suffix);
@@ -257,34 +285,62 @@ int Run(const std::vector<Argument>& args, Host& host)
     std::string why;
     if (!host.CanMake(partial, why))
         return UsageError("the reply cannot be saved to " + Printable(output) + ": " + why + "; nothing was sent");
-    const int result = host.Send(positional[0].text, positional[1].text, status, partial);
+    return kDone;
+}
+
+// Sends the status, moves a whole reply over OUTPUT and reports: the exit
+// status.
+int SendAndSave(const Request& request, Host& host)
+{
+    const int result = host.Send(request.user, request.password, request.status, request.partial);
+    const std::string output = Printable(request.output);
     std::string line = "norrik-send: " + std::to_string(result) + ": " + Meaning(result);
     int exitStatus = result == NORRIK_DONE ? kDone : kFailed;
+    bool libraryFailed = result != NORRIK_DONE;
     if (result == NORRIK_DONE) {
-        const long long size = host.FileSize(partial);
+        const long long size = host.FileSize(request.partial);
         std::string said;
+        std::string why;
         if (size < 0) {
+            libraryFailed = true;
             // The library deletes a reply that failed to arrive whole and one
             // that failed to be written alike: which it was, it cannot tell.
             line +=
                 "; the status was posted, but no whole reply was received, or it could not be written: "
                 "nothing was saved to " +
-                Printable(output);
+                output;
             exitStatus = kNotSaved;
-        } else if (!host.Replace(partial, output, why)) {
-            line +=
-                "; the status was posted, but the reply could not be saved to " + Printable(output) + " (" + why + ")";
+        } else if (!host.Replace(request.partial, request.output, why)) {
+            line += "; the status was posted, but the reply could not be saved to " + output + " (" + why + ")";
             exitStatus = kNotSaved;
-        } else if (IsServiceRefusal(ReadStart(host, output, kRefusalReadLimit), said)) {
-            line += "; the service refused the status: " + said + " (its reply is in " + Printable(output) + ")";
+        } else if (IsServiceRefusal(ReadStart(host, request.output, kRefusalReadLimit), said)) {
+            line += "; the service refused the status: " + said + " (its reply is in " + output + ")";
             exitStatus = kRefused;
         } else {
-            line += "; reply of " + std::to_string(size) + " bytes in " + Printable(output);
+            line += "; reply of " + std::to_string(size) + " bytes in " + output;
         }
     }
-    host.Remove(partial); // gone already, unless something failed
+    // What the platform knows of a failure the library had: the call, and
+    // what lay under it.
+    const std::string platform = host.LastPlatformFailure();
+    if (libraryFailed && !platform.empty())
+        line += "\n  the platform: " + platform;
+    host.Remove(request.partial); // gone already, unless something failed
     std::fprintf(stderr, "%s\n", line.c_str());
     return exitStatus;
+}
+
+} // namespace
+
+int Run(const std::vector<Argument>& args, Host& host)
+{
+    Options options;
+    if (const int stop = ParseOptions(args, host, options))
+        return stop == kStop ? kDone : stop;
+    Request request;
+    if (const int failed = CheckRequest(options, host, request))
+        return failed;
+    return SendAndSave(request, host);
 }
 
 } // namespace norrik_send

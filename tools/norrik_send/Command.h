@@ -40,6 +40,9 @@ public:
     virtual void Remove(const std::u16string& path) = 0;
     // A number that differs between concurrent runs (the process id).
     virtual unsigned long RunNumber() = 0;
+    // Why the platform's last failing operation on this thread failed, as a
+    // line of text; empty when the platform keeps no such record.
+    virtual std::string LastPlatformFailure() = 0;
 };
 
 // Runs the command; returns the exit status: 0 when the exchange ran to its

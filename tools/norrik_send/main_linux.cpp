@@ -78,6 +78,20 @@ public:
     }
     void Remove(const std::u16string& path) override { unlink(Narrow(path).c_str()); }
     unsigned long RunNumber() override { return static_cast<unsigned long>(getpid()); }
+    std::string LastPlatformFailure() override
+    {
+        ZovozuPlatformFailure failure;
+        if (!ZovozuPlatformLastFailure(&failure))
+            return "";
+        std::string line = std::string(failure.operation) + " failed with error " + std::to_string(failure.error);
+        if (failure.origin[0] != 0)
+            line += std::string(" (") + failure.origin + " " + std::to_string(failure.code) + ": " + failure.text + ")";
+        else if (failure.text[0] != 0)
+            line += std::string(" (") + failure.text + ")";
+        if (failure.subject[0] != 0)
+            line += std::string(" on ") + failure.subject;
+        return line;
+    }
 };
 
 } // namespace

@@ -77,6 +77,9 @@ public:
     }
     void Remove(const std::u16string& path) override { DeleteFileW(Wide(path)); }
     unsigned long RunNumber() override { return GetCurrentProcessId(); }
+    // The system keeps no record of why its calls failed beyond the last
+    // error, which the library's clean-up may already have replaced.
+    std::string LastPlatformFailure() override { return ""; }
 
 private:
     NorrikSendFunction send_;
