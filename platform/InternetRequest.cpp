@@ -1,4 +1,4 @@
-// The steps of one request: headers, head, body, end, reply.
+// One request: its opening, then its steps: headers, head, body, end, reply.
 
 #include "platform/Failure.h"
 #include "platform/HeaderText.h"
@@ -49,6 +49,55 @@ BOOL MoveBytes(HINTERNET handle, const void* buffer, DWORD size, LPDWORD moved, 
 }
 
 } // namespace
+
+HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version, LPCWSTR,
+                           LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR)
+{
+    const OperationScope operation("HttpOpenRequestW");
+    const std::shared_ptr<InternetConnection> parent = HandleTable::Find<InternetConnection>(connection);
+    if (parent == nullptr)
+        return Fail(ERROR_INVALID_HANDLE, nullptr);
+    auto request = std::make_shared<HttpRequestObject>();
+    RequestHead& head = request->head;
+    head.agent = parent->agent;
+    head.timeouts = parent->timeouts.Get();
+    head.requested = parent->requested;
+    head.target = parent->target;
+    head.targetAddresses = parent->targetAddresses;
+
+    // A null verb is a GET, as on the device.
+    head.verb = "GET";
+    if (verb != nullptr && (!WideToAscii(verb, WideLength(verb), head.verb) || !IsToken(head.verb)))
+        return Fail(ERROR_INVALID_PARAMETER, nullptr);
+    std::string object = "/";
+    if (objectName != nullptr && (!WideToAscii(objectName, WideLength(objectName), object) || object.empty() ||
+                                  object.find_first_of(" ") != std::string::npos || !IsPrintable(object)))
+        return Fail(ERROR_INTERNET_INVALID_URL, nullptr);
+    head.object = object[0] == '/' ? object : "/" + object;
+
+    std::string versionText;
+    if (version != nullptr && version[0] != 0 &&
+        (!WideToAscii(version, WideLength(version), versionText) ||
+         (versionText != "HTTP/1.1" && versionText != "HTTP/1.0")))
+        return Fail(ERROR_INVALID_PARAMETER, nullptr);
+    head.http10 = versionText == "HTTP/1.0";
+
+    std::string accept;
+    for (LPCWSTR* type = acceptTypes; type != nullptr && *type != nullptr; ++type) {
+        std::string text;
+        if (!WideToAscii(*type, WideLength(*type), text) || !IsPrintable(text) || text.empty())
+            return Fail(ERROR_INVALID_PARAMETER, nullptr);
+        accept += (accept.empty() ? "" : ", ") + text;
+    }
+    head.accept = accept;
+    if (flags & INTERNET_FLAG_PRAGMA_NOCACHE)
+        head.headers.push_back("Pragma: no-cache");
+    if (flags & INTERNET_FLAG_RELOAD)
+        head.headers.push_back("Cache-Control: no-cache");
+    if (const DWORD error = SeamFailure(SeamCall::HttpOpenRequestW, ERROR_NOT_ENOUGH_MEMORY))
+        return Fail(error, nullptr, SeamCause());
+    return HandleTable::Add(std::move(request), connection);
+}
 
 BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLength, DWORD modifiers)
 {

@@ -31,8 +31,7 @@ bool ParseHost(const char*& at, std::string& host)
         if (close == nullptr || close == at + 1)
             return false;
         for (const char* c = at + 1; c < close; ++c) {
-            if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'f') || (*c >= 'A' && *c <= 'F') || *c == ':' ||
-                  *c == '.'))
+            if (!IsIPv6AddressChar(*c))
                 return false;
             host += *c;
         }
