@@ -67,8 +67,18 @@ class Wine:
         subprocess.run([wine_env, "wineserver", "-p"], env=self.env, check=True, **quiet)
         subprocess.run([wine_env, "wine", "wineboot", "--init"], env=self.env, timeout=300, **quiet)
 
+    # What Wine's launcher says when it could not start the program at all.
+    NOT_STARTED = b"Application could not be started"
+
     def run(self, *args, limit=120):
-        return subprocess.run([self.wine_env, "wine", *args], env=self.env, capture_output=True, timeout=limit)
+        """Runs a Windows program; once more if Wine could not start it (seen
+        now and then on a loaded machine: the program never ran, so nothing
+        of it happened twice)."""
+        for attempt in range(2):
+            run = subprocess.run([self.wine_env, "wine", *args], env=self.env, capture_output=True, timeout=limit)
+            if run.returncode == 0 or self.NOT_STARTED not in run.stdout + run.stderr:
+                break
+        return run
 
     def stop(self):
         subprocess.run([self.wine_env, "wineserver", "-k"], env=self.env, capture_output=True)
