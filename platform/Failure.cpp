@@ -21,6 +21,15 @@ struct Record {
 thread_local Record lastFailure;
 thread_local const char* currentOperation = nullptr;
 thread_local std::string currentSubject;
+thread_local std::string (*describeSubject)(const void*) = nullptr;
+thread_local const void* subjectToDescribe = nullptr;
+
+void ForgetSubject()
+{
+    currentSubject.clear();
+    describeSubject = nullptr;
+    subjectToDescribe = nullptr;
+}
 
 } // namespace
 
@@ -44,18 +53,26 @@ Cause SeamCause()
 OperationScope::OperationScope(const char* name)
 {
     currentOperation = name;
-    currentSubject.clear();
+    ForgetSubject();
 }
 
 OperationScope::~OperationScope()
 {
     currentOperation = nullptr;
-    currentSubject.clear();
+    ForgetSubject();
 }
 
 void OperationScope::About(std::string subject)
 {
+    ForgetSubject();
     currentSubject = std::move(subject);
+}
+
+void OperationScope::AboutLater(std::string (*describe)(const void*), const void* what)
+{
+    ForgetSubject();
+    describeSubject = describe;
+    subjectToDescribe = what;
 }
 
 void RecordFailure(DWORD error, const Cause& cause)
@@ -65,7 +82,7 @@ void RecordFailure(DWORD error, const Cause& cause)
     lastFailure.origin = cause.origin;
     lastFailure.code = cause.code;
     lastFailure.text = cause.text;
-    lastFailure.subject = currentSubject;
+    lastFailure.subject = describeSubject != nullptr ? describeSubject(subjectToDescribe) : currentSubject;
 }
 
 } // namespace zovozu_platform

@@ -29,6 +29,9 @@ public:
 
     // A path, a host and port, a request: what the failure was about.
     static void About(std::string subject);
+    // The same, described only if the operation fails: for the calls made
+    // many times over (reads and writes), which should not pay for a text.
+    static void AboutLater(std::string (*describe)(const void*), const void* what);
 };
 
 // Keeps why the operation under way failed: the thread's failure record.

@@ -64,6 +64,8 @@ public:
     Cause WhyFailed() const;
     // "POST http://host:port/object", and where the connection really goes.
     static std::string Describe(const RequestHead& head);
+    // The same, for OperationScope::AboutLater.
+    static std::string DescribeHead(const void* head) { return Describe(*static_cast<const RequestHead*>(head)); }
 
 private:
     enum class Stage { Idle, SendingBody, ReplyExpected, Failed };

@@ -35,7 +35,7 @@ BOOL MoveBytes(HINTERNET handle, const void* buffer, DWORD size, LPDWORD moved, 
     const std::shared_ptr<HttpRequestObject> target = RequestFor(handle);
     if (target == nullptr)
         return FALSE;
-    OperationScope::About(HttpTransfer::Describe(target->head));
+    OperationScope::AboutLater(&HttpTransfer::DescribeHead, &target->head);
     if (moved == nullptr || (buffer == nullptr && size > 0))
         return Fail(ERROR_INVALID_PARAMETER, FALSE);
     *moved = 0;
@@ -124,7 +124,7 @@ BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTE
     const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
         return FALSE;
-    OperationScope::About(HttpTransfer::Describe(target->head));
+    OperationScope::AboutLater(&HttpTransfer::DescribeHead, &target->head);
     // The record only announces the body's length; headers and body data
     // travel by their own calls.
     if (buffersIn != nullptr && (buffersIn->dwStructSize != sizeof(INTERNET_BUFFERSW) || buffersIn->Next != nullptr ||
@@ -151,7 +151,7 @@ BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
     const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
     if (target == nullptr)
         return FALSE;
-    OperationScope::About(HttpTransfer::Describe(target->head));
+    OperationScope::AboutLater(&HttpTransfer::DescribeHead, &target->head);
     std::lock_guard<std::mutex> hold(target->busy);
     if (const DWORD error = SeamFailure(SeamCall::HttpEndRequestW, ERROR_INTERNET_CONNECTION_RESET))
         return Fail(error, FALSE, SeamCause());
