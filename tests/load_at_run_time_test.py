@@ -31,8 +31,10 @@ class LoadAtRunTimeExampleTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as scratch:
             reply = os.path.join(scratch, "reply.xml")
             run = run_example("u" * 693, "", "hello", "Z:" + reply.replace("/", "\\"))
-            self.assertEqual(run.returncode, 1)
-            self.assertEqual(run.stdout.splitlines()[-1], "NorrikSend: 41")
+            self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+            # Its last words; Wine has once been seen to add an empty line.
+            said = [line for line in run.stdout.splitlines() if line.strip()]
+            self.assertEqual(said[-1:], ["NorrikSend: 41"], repr(run.stdout) + run.stderr)
             self.assertFalse(os.path.exists(reply))
 
     def test_usage(self):
