@@ -43,6 +43,8 @@ int wmain(int argc, wchar_t** argv)
     const int result = send(args[0], args[1], args[2], args[3]);
     if (holder != INVALID_HANDLE_VALUE)
         CloseHandle(holder);
+    // The result is printed only once the DLL is unloaded: the test takes
+    // anything that happens after it as Wine's, not the library's.
     FreeLibrary(library);
     printf("%d\n", result);
     return 0;

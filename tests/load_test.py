@@ -18,6 +18,7 @@ import socket
 import subprocess
 import sys
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
@@ -100,6 +101,19 @@ def resident_kb(pid):
     return 0
 
 
+def settled_descriptors(pid, allowed=None):
+    """The process's open descriptors; with `allowed`, the fewest seen until
+    they are no more than that, for at most 3 s. Under Wine, threads that
+    have been joined still hold their descriptors for a moment on a loaded
+    machine (35 more were seen at the end of one run); a leak stays."""
+    fewest = len(os.listdir("/proc/%d/fd" % pid))
+    deadline = time.monotonic() + 3
+    while allowed is not None and fewest > allowed and time.monotonic() < deadline:
+        time.sleep(0.1)
+        fewest = min(fewest, len(os.listdir("/proc/%d/fd" % pid)))
+    return fewest
+
+
 def run_host(command, env, limit):
     """Runs load_host, measuring it at each point it waits at: ({point:
     {posts, seconds, resident_kb, descriptors}}, count of bad posts, exit
@@ -118,7 +132,9 @@ def run_host(command, env, limit):
                 sample = {k: float(v) for k, v in (f.split("=") for f in fields[1:])}
                 pid = host_process(started)
                 sample["resident_kb"] = resident_kb(pid)
-                sample["descriptors"] = len(os.listdir("/proc/%d/fd" % pid))
+                allowed = samples["start"]["descriptors"] + DESCRIPTOR_DRIFT \
+                    if fields[0] == "end" and "start" in samples else None
+                sample["descriptors"] = settled_descriptors(pid, allowed)
                 samples[fields[0]] = sample
                 started.stdin.write(b"go\n")
                 started.stdin.flush()

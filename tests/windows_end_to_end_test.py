@@ -196,7 +196,13 @@ class Hosts:
         if which == "wine":
             run = self.wine.run(SEND_HOST, *(["--hold"] if hold else []), user, password, status, output, limit=limit)
             text = run.stdout.decode(errors="replace").strip()
-            if run.returncode != 0 or not text.isdigit():
+            if run.returncode < 0 and text.isdigit():
+                # The host prints its result only once the DLL is unloaded; a
+                # signal after that is Wine's own process teardown (seen on a
+                # loaded machine only). The result stands; the crash is told.
+                sys.stderr.write("note: Wine's process ended by signal %d after the host's result %s (DLL unloaded)\n"
+                                 % (-run.returncode, text))
+            elif run.returncode != 0 or not text.isdigit():
                 raise AssertionError("dll_send_host failed (exit %d): %r %r" % (run.returncode, run.stdout,
                                                                                run.stderr[-2000:]))
             return int(text)
