@@ -1,7 +1,7 @@
 // CZOVOZUDOZ's constructor as callers of the platform's own C++ compiler see
 // it: there a constructor returns `this` (in EAX or RAX) and a caller may use
 // it, while GCC's returns nothing. The Windows DLL exports this one under the
-// constructor's decorated name (ZovozuDOZ.def.in); GCC builds only.
+// constructor's decorated name (sender/Exports.cmake); GCC builds only.
 #include "include/ZovozuDOZ.h"
 
 namespace {
