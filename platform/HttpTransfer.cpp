@@ -3,8 +3,6 @@
 #include "platform/HeaderText.h"
 #include "platform/TestSeam.h"
 
-#include <ZovozuPlatformControl.h>
-
 #include <wininet.h>
 
 #include <algorithm>
@@ -13,16 +11,6 @@
 namespace zovozu_platform {
 
 namespace {
-
-std::string UrlHost(const std::string& host)
-{
-    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
-
-std::string HostPort(const Endpoint& endpoint)
-{
-    return UrlHost(endpoint.host) + ":" + std::to_string(endpoint.port);
-}
 
 DWORD ErrorForResult(CURLcode result)
 {
@@ -190,10 +178,7 @@ Cause HttpTransfer::WhyFailed() const
 
 std::string HttpTransfer::Describe(const RequestHead& head)
 {
-    std::string text = head.verb + " http://" + HostPort(head.requested) + head.object;
-    if (head.target.host != head.requested.host || head.target.port != head.requested.port)
-        text += " via " + HostPort(head.target);
-    return text;
+    return head.verb + " http://" + HostPort(head.requested) + head.object + Via(head.requested, head.target);
 }
 
 DWORD HttpTransfer::DrivingFailed(CURLMcode code)

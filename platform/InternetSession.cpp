@@ -56,14 +56,11 @@ HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT 
     if (!WideToAscii(serverName, WideLength(serverName), connection->requested.host) ||
         !(IsHostName(connection->requested.host) || IsNumericAddress(connection->requested.host)))
         return Fail(ERROR_INTERNET_NAME_NOT_RESOLVED, nullptr);
-    OperationScope::About(connection->requested.host + ":" + std::to_string(connection->requested.port));
+    connection->target = RouteFor(connection->requested);
+    OperationScope::About(HostPort(connection->requested) + Via(connection->requested, connection->target));
     if (const DWORD error = SeamFailure(SeamCall::InternetConnectW, ERROR_INTERNET_NAME_NOT_RESOLVED))
         return Fail(error, nullptr, SeamCause());
-    connection->target = RouteFor(connection->requested);
     const std::string& target = connection->target.host;
-    if (target != connection->requested.host || connection->target.port != connection->requested.port)
-        OperationScope::About(connection->requested.host + ":" + std::to_string(connection->requested.port) + " via " +
-                              target + ":" + std::to_string(connection->target.port));
     if (!IsNumericAddress(target) &&
         (IsUnderInvalidDomain(target) ||
          !ResolveWithin(target, Capped(connection->timeouts.Get()).connectMs, connection->targetAddresses)))

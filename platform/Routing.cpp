@@ -90,6 +90,17 @@ Endpoint RouteFor(const Endpoint& requested)
     return requested;
 }
 
+std::string HostPort(const Endpoint& endpoint)
+{
+    const bool v6 = endpoint.host.find(':') != std::string::npos;
+    return (v6 ? "[" + endpoint.host + "]" : endpoint.host) + ":" + std::to_string(endpoint.port);
+}
+
+std::string Via(const Endpoint& requested, const Endpoint& target)
+{
+    return target.host == requested.host && target.port == requested.port ? "" : " via " + HostPort(target);
+}
+
 } // namespace zovozu_platform
 
 using namespace zovozu_platform;

@@ -14,6 +14,11 @@ struct Endpoint {
 // or `requested` itself.
 Endpoint RouteFor(const Endpoint& requested);
 
+// "host:port", an IPv6 address in brackets, as URLs and routes write it.
+std::string HostPort(const Endpoint& endpoint);
+// " via host:port" when `target` is not `requested`; "" when it is.
+std::string Via(const Endpoint& requested, const Endpoint& target);
+
 } // namespace zovozu_platform
 
 #endif

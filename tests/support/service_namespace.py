@@ -74,7 +74,7 @@ class Wine:
         """Runs a Windows program; once more if Wine could not start it (seen
         now and then on a loaded machine: the program never ran, so nothing
         of it happened twice)."""
-        for attempt in range(2):
+        for _ in range(2):
             run = subprocess.run([self.wine_env, "wine", *args], env=self.env, capture_output=True, timeout=limit)
             if run.returncode == 0 or self.NOT_STARTED not in run.stdout + run.stderr:
                 break
