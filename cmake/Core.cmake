@@ -21,6 +21,7 @@ set(ZOVOZU_CORE_SOURCES
   codec/QPDecode.cpp
   codec/QPEncode.cpp
   codec/QPTables.cpp
+  codec/TextLength.cpp
   header/DecodeHeaderWord.cpp
   header/StrStrNoCase.cpp
   sender/DllMain.cpp

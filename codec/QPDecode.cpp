@@ -3,6 +3,7 @@
 
 #include "codec/QPCodec.h"
 #include "codec/QPTables.h"
+#include "codec/TextLength.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ char* CQPCodec::Decode(const char* text)
 {
     if (!text)
         return 0;
-    const size_t length = strlen(text);
+    const size_t length = TextLength(text);
     unsigned char* const result = (unsigned char*)calloc(length + 1, 1);
     if (!result)
         return 0;

@@ -3,6 +3,7 @@
 
 #include "codec/QPCodec.h"
 #include "codec/QPTables.h"
+#include "codec/TextLength.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ char* CQPCodec::Encode(const char* text)
 {
     if (!text)
         return 0;
-    const size_t textLength = strlen(text);
+    const size_t textLength = TextLength(text);
     if (textLength > (size_t)kQPMaxEncodeLength)
         return 0;
 
