@@ -32,8 +32,9 @@ private:
     // (10 bytes more whenever 3 before a single byte, or 5 before a group of
     // three, or fewer are free), growing it towards the `expected` size of
     // the whole output, early while little of it is used; updates
-    // `*allocated`. Returns the block to write to, or null when the heap is
-    // exhausted, the old block then released.
+    // `*allocated`. A null `output` is no block yet, `*allocated` then the
+    // rule's first size. Returns the block to write to, or null when the heap
+    // is exhausted, the old block then released.
     static char* GrowOutput(char* output, int* allocated, int capacity, size_t expected, int used);
 };
 

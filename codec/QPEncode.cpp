@@ -121,9 +121,11 @@ char* CQPCodec::GrowOutput(char* output, int* allocated, int capacity, size_t ex
     // While little of the block is used, a text that predicts an output an
     // eighth beyond it moves at once to a new block: the few bytes written
     // are copied, where a resize later would copy and touch the whole block.
+    // Before the first block is made, nothing is used.
     const bool early = (size_t)used < have / 8;
-    if (capacity <= *allocated && !(early && expected > have + have / 8))
-        return output;
+    const bool larger = early && expected > have + have / 8;
+    if (capacity <= *allocated && !larger)
+        return output ? output : (char*)calloc(have, 1);
     // As much as the text so far says the whole will need, and at least an
     // eighth more, so that a few resizes serve any input where the rule's
     // steps alone would move an ever larger block every few hundred bytes.
@@ -140,11 +142,15 @@ char* CQPCodec::GrowOutput(char* output, int* allocated, int capacity, size_t ex
     if (early) {
         char* const moved = (char*)calloc((size_t)size, 1);
         if (moved) {
-            memcpy(moved, output, (size_t)used);
-            free(output);
+            if (output) {
+                memcpy(moved, output, (size_t)used);
+                free(output);
+            }
             *allocated = size;
             return moved;
         }
+        if (!output && !(output = (char*)calloc(have, 1)))
+            return 0;
         if (capacity <= *allocated)
             return output;
     }
@@ -171,10 +177,10 @@ char* CQPCodec::Encode(const char* text)
     e.length = 0;
     e.column = 0;
     e.escapes = 0;
+    // The rule's first block is made once the first chunk has shown whether
+    // the output will far outgrow it: then a larger block is made instead.
     int allocated = (int)textLength + kGrowthStep;
-    char* output = (char*)calloc((size_t)allocated, 1);
-    if (!output)
-        return 0;
+    char* output = 0;
     int committed = 0; // bytes copied from the staging area into output
     char staging[kStagingSize];
 
@@ -204,6 +210,8 @@ char* CQPCodec::Encode(const char* text)
         memcpy(output + committed, staging, (size_t)(e.length - committed));
         committed = e.length;
     }
+    if (!output && !(output = (char*)calloc((size_t)allocated, 1)))
+        return 0; // an empty text
     output[e.length] = 0;
     // A failed cut leaves the larger block, which is still whole.
     const int capacity = CapacityByTheRule((int)textLength, e.length);

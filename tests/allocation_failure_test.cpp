@@ -84,27 +84,43 @@ TEST(AllocationFailure, QuotedPrintableDecode)
 
 TEST(AllocationFailure, QuotedPrintableEncodeAtEveryGrowth)
 {
-    const std::string text = Text(3000);
-    CQPCodec reference;
-    char* expected = reference.Encode(text.c_str());
-    ASSERT_NE(expected, nullptr);
-    EachRequestFailingInTurn(
-        [&]() {
-            CQPCodec codec;
-            char* encoded = codec.Encode(text.c_str());
-            // A refused growth beyond the rule's size is asked again at that
-            // size, and a refused cut keeps the larger block: the text may
-            // still come whole.
-            if (!AllocationCounter::Failed()) {
-                EXPECT_NE(encoded, nullptr);
-            }
-            if (encoded != nullptr) {
-                EXPECT_STREQ(encoded, expected);
-            }
-            free(encoded); // the block grown so far is released with the failure
-        },
-        3);
-    free(expected);
+    // Escapes from the start: the first block is made as large as the first
+    // chunk predicts, then cut. Plain lines first: the rule's first block,
+    // resized once the escapes come, then cut.
+    std::string lines;
+    while (lines.size() < 1500)
+        lines += "a short line\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        long requests;
+    } cases[] = {
+        {"escapes from the start", Text(3000), 2},
+        {"escapes after plain lines", lines + Text(1500), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQPCodec reference;
+        char* expected = reference.Encode(c.text.c_str());
+        ASSERT_NE(expected, nullptr);
+        EachRequestFailingInTurn(
+            [&]() {
+                CQPCodec codec;
+                char* encoded = codec.Encode(c.text.c_str());
+                // A refused block or growth beyond the rule's size is asked
+                // again at that size, and a refused cut keeps the larger
+                // block: the text may still come whole.
+                if (!AllocationCounter::Failed()) {
+                    EXPECT_NE(encoded, nullptr);
+                }
+                if (encoded != nullptr) {
+                    EXPECT_STREQ(encoded, expected);
+                }
+                free(encoded); // the block grown so far is released with the failure
+            },
+            c.requests);
+        free(expected);
+    }
 }
 
 TEST(AllocationFailure, DecodeHeaderWordKeepsTheLineValid)
