@@ -22,20 +22,23 @@ size_t TextLength(const char* text)
     const unsigned char* p = start;
     // A few cache lines at a time, aligned: the block that holds the terminator
     // lies in one page with it, so reading all of it never faults.
-    const size_t line = 256;
-    for (; (size_t)p % line; ++p) {
+    const size_t block = 256;
+    for (; (size_t)p % block; ++p) {
         if (!*p)
             return (size_t)(p - start);
     }
     const size_t ones = (size_t)-1 / 0xFF;
     const size_t highs = ones << 7;
-    const int words = (int)(line / sizeof(size_t));
-    for (;; p += line) {
+    const int words = (int)(block / sizeof(size_t));
+    for (;; p += block) {
+        // Two words a step: on 32-bit x86 one word a step is too many
+        // instructions per byte to keep enough cache lines coming.
         size_t zeros = 0;
-        for (int i = 0; i < words; ++i) {
-            size_t w;
-            memcpy(&w, p + i * sizeof w, sizeof w);
-            zeros |= (w - ones) & ~w;
+        for (int i = 0; i < words; i += 2) {
+            size_t a, b;
+            memcpy(&a, p + i * sizeof a, sizeof a);
+            memcpy(&b, p + (i + 1) * sizeof a, sizeof a);
+            zeros |= ((a - ones) & ~a) | ((b - ones) & ~b);
         }
         if (zeros & highs)
             break;
