@@ -181,7 +181,7 @@ char* CQPCodec::Encode(const char* text)
     // the output will far outgrow it: then a larger block is made instead.
     int allocated = (int)textLength + kGrowthStep;
     char* output = 0;
-    int committed = 0; // bytes copied from the staging area into output
+    int committed = 0; // bytes in output
     char staging[kStagingSize];
 
     const unsigned char* const start = (const unsigned char*)text;
@@ -190,7 +190,10 @@ char* CQPCodec::Encode(const char* text)
     bool textLike = true;
     while (p < end) {
         const unsigned char* const chunkEnd = end - p > kChunkInput ? p + kChunkInput : end;
-        e.s = staging;
+        // Straight into the block where it has room for the chunk's longest
+        // encoding, as it mostly has once it is sized for the whole text.
+        const bool inPlace = output && allocated - committed >= kStagingSize;
+        e.s = inPlace ? output + committed : staging;
         e.escapes = 0;
         if (textLike) {
             p = e.Runs(p, chunkEnd);
@@ -204,10 +207,12 @@ char* CQPCodec::Encode(const char* text)
         // bytes: no product overflows 32 bits).
         const size_t perSixteen = (size_t)e.length / ((size_t)(p - start) / 16 + 1) + 1;
         const size_t expected = (size_t)e.length + ((size_t)(end - p) / 16 + 1) * perSixteen;
-        output = GrowOutput(output, &allocated, CapacityByTheRule((int)textLength, e.length), expected, committed);
+        const int capacity = CapacityByTheRule((int)textLength, e.length);
+        output = GrowOutput(output, &allocated, capacity, expected, inPlace ? e.length : committed);
         if (!output)
             return 0;
-        memcpy(output + committed, staging, (size_t)(e.length - committed));
+        if (!inPlace)
+            memcpy(output + committed, staging, (size_t)(e.length - committed));
         committed = e.length;
     }
     if (!output && !(output = (char*)calloc((size_t)allocated, 1)))

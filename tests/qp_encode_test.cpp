@@ -120,4 +120,56 @@ TEST(QPEncode, RandomTextDecodesBackWithShortLines)
     }
 }
 
+// The encoding's steps written out plainly, byte by byte.
+std::string ReferenceEncode(const std::string& text)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    int column = 0;
+    for (unsigned char c : text) {
+        if (c == '\n')
+            column = 0;
+        if (column >= 72) {
+            out += "=\r\n";
+            column = 0;
+        }
+        if (kQPLiteralTable[c] == kInvalid) {
+            out += {'=', kDigits[c >> 4], kDigits[c & 15]};
+            column += 3;
+        } else {
+            out += (char)c;
+            column += 1;
+        }
+    }
+    return out;
+}
+
+// Long texts whose stretches switch between plain lines, escapes and any
+// byte, so that chunks go both ways, into the block and through staging, and
+// the block grows as the mix changes.
+TEST(QPEncode, AgreesWithTheStepsOnLongMixedTexts)
+{
+    static const std::string kPlain = "plain words, line \r\n", kEscaped = "\xE9=\t!\x01";
+    std::mt19937 rng(13);
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        const size_t size = 1 + rng() % 120000;
+        while (text.size() < size) {
+            const size_t stretch = 1 + rng() % 6000;
+            const unsigned kind = rng() % 3;
+            for (size_t i = 0; i < stretch; ++i) {
+                const unsigned r = rng();
+                text += kind == 0   ? kPlain[r % kPlain.size()]
+                        : kind == 1 ? kEscaped[r % kEscaped.size()]
+                                    : (char)(1 + r % 255);
+            }
+        }
+        CQPCodec codec;
+        HeapResult encoded(codec.Encode(text.c_str()));
+        ASSERT_TRUE(encoded);
+        ASSERT_EQ(std::string(encoded.get()), ReferenceEncode(text)) << "round " << round;
+        EXPECT_TRUE(AllocatedAtLeast(encoded.get(), CapacityByTheRule(text)));
+    }
+}
+
 } // namespace
