@@ -11,9 +11,9 @@ const int kGrowthStep = 10;
 const int kMaxBlock = 0x7FFFFFFF;
 const int kMaxColumns = 72;
 
-// Input bytes encoded into the staging area between two resizes. Each byte
-// takes at most a soft line break and an escape, and the last write, of four
-// bytes, may run one byte past them.
+// Input bytes encoded between two looks at the block's size, and the most
+// room their encoding takes: each byte at most a soft line break and an
+// escape, and the last write, of four bytes, may run one byte past them.
 const int kChunkInput = 256;
 const int kStagingSize = kChunkInput * 6 + 1;
 
