@@ -75,15 +75,19 @@ for kind in random text; do
 done
 
 # Quoted-printable growth on random bytes must stay linear: 16 times the
-# input in at most 20 times the time (in process, Google Benchmark).
-"$bench" --benchmark_filter='QPEncode/random/(1048576|16777216)$' --benchmark_repetitions=3 \
-  --benchmark_report_aggregates_only=true --benchmark_format=json > "$work/scaling.json"
-scaling=$(python3 - "$work/scaling.json" <<'PY'
+# input in at most 20 times the time (in process, Google Benchmark, best of
+# the runs at each size as bench/codec_scaling takes them).
+"$bench" --benchmark_filter='QPEncode/random/(1048576|16777216)$' --benchmark_repetitions="$runs" \
+  --benchmark_format=json > "$work/scaling.json"
+scaling=$(python3 - "$work/scaling.json" "$runs" <<'PY'
 import json, sys
-runs = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"] if b["aggregate_name"] == "median"}
-small, large = runs["QPEncode/random/1048576"], runs["QPEncode/random/16777216"]
+best = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type") == "iteration":
+        best[b["run_name"]] = min(best.get(b["run_name"], float("inf")), b["real_time"])
+small, large = best["QPEncode/random/1048576"], best["QPEncode/random/16777216"]
 r = large / small
-print(f"QPEncode of 16 MB random bytes takes {r:.1f} times as long as of 1 MB (target at most 20): {'met' if r <= 20 else 'missed'}")
+print(f"QPEncode of 16 MB random bytes takes {r:.1f} times as long as of 1 MB, best of {sys.argv[2]} runs each (target at most 20): {'met' if r <= 20 else 'missed'}")
 PY
 )
 echo "$scaling"
