@@ -1,5 +1,7 @@
 // Every codec operation at 1 MB and at 16 MB of input, best of several runs
-// at each size, and how many times as long the larger input takes. A plain
+// at each size, and how many times as long the larger input takes; then the
+// same for writing a fresh block of the encoder's output size, the memory
+// cost under every encoder on the same heap. A plain
 // program, so that it builds for Windows too: scripts/bench.sh runs it
 // natively and under Wine for both widths, where the platform's own heap
 // serves the codecs.
@@ -50,14 +52,17 @@ std::string Text(size_t size)
     return text;
 }
 
-// Best wall time in seconds of `runs` calls; each call frees what it made.
+// Best wall time in seconds of at least `runs` calls, and of as many more as
+// fill a quarter of a second: a 1 MB call takes a few milliseconds, and a
+// burst of load on a shared machine could cover a handful of them.
 double Best(int runs, const std::function<void()>& call)
 {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
+    double best = 1e30, total = 0;
+    for (int i = 0; i < runs || (total < 0.25 && i < 1000); ++i) {
         const auto start = std::chrono::steady_clock::now();
         call();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
         if (seconds < best)
             best = seconds;
     }
@@ -98,6 +103,23 @@ void Release(char* result)
     std::free(result);
 }
 
+// Called through a volatile pointer, so that the compiler cannot drop the
+// writes to a block that is freed unread.
+void* (*volatile gMemset)(void*, int, size_t) = std::memset;
+
+// The floor under every encoder: a fresh block the size of qp-encode's output
+// of random bytes, written once and freed.
+void WriteFreshBlock(const std::string& sized)
+{
+    char* const block = (char*)std::calloc(sized.size() + 1, 1);
+    if (!block) {
+        std::fprintf(stderr, "codec_scaling: out of memory\n");
+        std::exit(1);
+    }
+    gMemset(block, 'x', sized.size());
+    std::free(block);
+}
+
 const Operation kOperations[] = {
     {"b64-encode, random", RandomBytes,
      [](const std::string& in) { Release(CBase64Codec().Encode(in.data(), (int)in.size())); }},
@@ -112,6 +134,8 @@ const Operation kOperations[] = {
      [](const std::string& in) { Release(CQPCodec().Decode(in.c_str())); }},
     {"qp-decode, text", [](size_t size) { return QuotedPrintableOf(Text(size)); },
      [](const std::string& in) { Release(CQPCodec().Decode(in.c_str())); }},
+    {"fresh block of qp-encode's size, written", [](size_t size) { return QuotedPrintableOf(RandomBytes(size)); },
+     WriteFreshBlock},
 };
 
 } // namespace
