@@ -118,14 +118,13 @@ struct Encoder {
 char* CQPCodec::GrowOutput(char* output, int* allocated, int capacity, size_t expected, int used)
 {
     const size_t have = (size_t)*allocated;
-    // While little of the block is used, a text that predicts an output an
-    // eighth beyond it moves at once to a new block: the few bytes written
-    // are copied, where a resize later would copy and touch the whole block.
-    // Before the first block is made, nothing is used.
-    const bool early = (size_t)used < have / 8;
-    const bool larger = early && expected > have + have / 8;
-    if (capacity <= *allocated && !larger)
-        return output ? output : (char*)calloc(have, 1);
+    // While little of the block is used (nothing before it is made), a text
+    // that predicts an output an eighth beyond it moves at once to a new
+    // block: the few bytes written are copied, where a resize later would
+    // copy and touch the whole block.
+    const bool larger = (size_t)used < have / 8 && expected > have + have / 8;
+    if (output && capacity <= *allocated && !larger)
+        return output;
     // As much as the text so far says the whole will need, and at least an
     // eighth more, so that a few resizes serve any input where the rule's
     // steps alone would move an ever larger block every few hundred bytes.
@@ -139,7 +138,7 @@ char* CQPCodec::GrowOutput(char* output, int* allocated, int capacity, size_t ex
     int size = (int)wanted;
     if (size < capacity)
         size = capacity;
-    if (early) {
+    if (larger) {
         char* const moved = (char*)calloc((size_t)size, 1);
         if (moved) {
             if (output) {
@@ -149,11 +148,11 @@ char* CQPCodec::GrowOutput(char* output, int* allocated, int capacity, size_t ex
             *allocated = size;
             return moved;
         }
-        if (!output && !(output = (char*)calloc(have, 1)))
-            return 0;
-        if (capacity <= *allocated)
-            return output;
     }
+    if (!output && !(output = (char*)calloc(have, 1)))
+        return 0;
+    if (capacity <= *allocated)
+        return output;
     if (!Resize(&output, size)) {
         size = capacity;
         if (!Resize(&output, size)) {
