@@ -112,12 +112,9 @@ void* (*volatile gMemset)(void*, int, size_t) = std::memset;
 void WriteFreshBlock(const std::string& sized)
 {
     char* const block = (char*)std::calloc(sized.size() + 1, 1);
-    if (!block) {
-        std::fprintf(stderr, "codec_scaling: out of memory\n");
-        std::exit(1);
-    }
-    gMemset(block, 'x', sized.size());
-    std::free(block);
+    if (block)
+        gMemset(block, 'x', sized.size());
+    Release(block);
 }
 
 const Operation kOperations[] = {
