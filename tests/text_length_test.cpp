@@ -20,11 +20,12 @@ namespace {
 TEST(TextLength, AgreesWithStrlenAtEveryAlignmentAndLength)
 {
     const char kBytes[] = {1, (char)0x80, (char)0xFF, 0x7F, 'a'};
-    std::vector<char> buffer(1200);
+    const size_t kBlock = 64 * sizeof(size_t); // read at once
+    std::vector<char> buffer(4 * kBlock);
     for (size_t i = 0; i < buffer.size(); ++i)
         buffer[i] = kBytes[i % sizeof kBytes];
-    for (size_t start = 0; start < 300; ++start) {
-        for (size_t length = 0; length < 700; ++length) {
+    for (size_t start = 0; start < kBlock + 16; ++start) {
+        for (size_t length = 0; length < 2 * kBlock + 200; ++length) {
             char* const text = buffer.data() + start;
             const char kept = text[length];
             text[length] = 0;
