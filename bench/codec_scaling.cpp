@@ -1,4 +1,4 @@
-// Every codec operation at 1 MB and at 16 MB of input, best of several runs
+// Every codec operation at 1 MB and at 16 MB of input, best of as many runs
 // at each size, and how many times as long the larger input takes; then the
 // same for writing a fresh block of the encoder's output size, the memory
 // cost under every encoder on the same heap. A plain
@@ -52,21 +52,35 @@ std::string Text(size_t size)
     return text;
 }
 
-// Best wall time in seconds of at least `runs` calls, and of as many more as
-// fill a quarter of a second: a 1 MB call takes a few milliseconds, and a
-// burst of load on a shared machine could cover a handful of them.
-double Best(int runs, const std::function<void()>& call)
+// Best wall time in seconds of `count` calls.
+double Best(int count, const std::function<void()>& call)
 {
-    double best = 1e30, total = 0;
-    for (int i = 0; i < runs || (total < 0.25 && i < 1000); ++i) {
+    double best = 1e30;
+    for (int i = 0; i < count; ++i) {
         const auto start = std::chrono::steady_clock::now();
         call();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        total += seconds;
         if (seconds < best)
             best = seconds;
     }
     return best;
+}
+
+// How many calls the comparison takes at each size: at least `runs`, and as
+// many as fill a quarter of a second at the smaller size, where a call takes
+// a few milliseconds and a burst of load on a shared machine could cover a
+// handful of them. The larger size gets as many: the best of more runs is
+// the lower, and under Wine the best of 7 runs of 16 MB was 4% above the
+// best of 40, which alone moved a ratio by nearly one.
+int Count(int runs, const std::function<void()>& call)
+{
+    int count = 0;
+    for (double total = 0; count < runs || (total < 0.25 && count < 1000); ++count) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    return count;
 }
 
 struct Operation {
@@ -160,8 +174,10 @@ int main(int argc, char** argv)
     const size_t small = 1u << 20, large = 16u << 20;
     for (const Operation& op : kOperations) {
         const std::string smallInput = op.input(small), largeInput = op.input(large);
-        const double tSmall = Best(runs, [&]() { op.run(smallInput); });
-        const double tLarge = Best(runs, [&]() { op.run(largeInput); });
+        const std::function<void()> runSmall = [&]() { op.run(smallInput); };
+        const int count = Count(runs, runSmall);
+        const double tSmall = Best(count, runSmall);
+        const double tLarge = Best(count, [&]() { op.run(largeInput); });
         std::printf("| %s | %s | %.2f ms (%.0f MB/s) | %.1f ms (%.0f MB/s) | %.1f |\n", label, op.name, tSmall * 1e3,
                     smallInput.size() / 1048576.0 / tSmall, tLarge * 1e3, largeInput.size() / 1048576.0 / tLarge,
                     tLarge / tSmall);
