@@ -8,6 +8,7 @@
 //
 //   codec_scaling LABEL [RUNS]     (prints one Markdown table row per operation)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -176,8 +177,15 @@ int main(int argc, char** argv)
         const std::string smallInput = op.input(small), largeInput = op.input(large);
         const std::function<void()> runSmall = [&]() { op.run(smallInput); };
         const int count = Count(runs, runSmall);
-        const double tSmall = Best(count, runSmall);
-        const double tLarge = Best(count, [&]() { op.run(largeInput); });
+        // In rounds that alternate the sizes, so that a burst of load on the
+        // machine falls on both: with all of one size first, one burst put
+        // qp-encode at 14.5 where the rounds, in the same minute, gave 18.3.
+        const int rounds = 8, perRound = (count + rounds - 1) / rounds;
+        double tSmall = 1e30, tLarge = 1e30;
+        for (int round = 0; round < rounds; ++round) {
+            tSmall = std::min(tSmall, Best(perRound, runSmall));
+            tLarge = std::min(tLarge, Best(perRound, [&]() { op.run(largeInput); }));
+        }
         std::printf("| %s | %s | %.2f ms (%.0f MB/s) | %.1f ms (%.0f MB/s) | %.1f |\n", label, op.name, tSmall * 1e3,
                     smallInput.size() / 1048576.0 / tSmall, tLarge * 1e3, largeInput.size() / 1048576.0 / tLarge,
                     tLarge / tSmall);

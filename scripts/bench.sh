@@ -155,12 +155,13 @@ met() { [ "$1" -le "$2" ] && echo met || echo missed; }
   echo
   echo "## Codec scaling"
   echo
-  echo "\`bench/codec_scaling\`: each codec operation at 1 MB and at 16 MB, the best of as many runs at each size: at least"
-  echo "$runs, and as many as fill a quarter of a second at 1 MB. Natively and built by each mingw-w64 toolchain and run"
-  echo "under Wine, where the Windows runtime's heap serves it. On glibc the program holds the mmap threshold at 128 KB, so that blocks of"
-  echo "both sizes come fresh from the kernel (by default the 1 MB runs would reuse warm heap pages and the 16 MB ones"
-  echo "never could). The last row of each platform is the floor under any encoder: a fresh block the size of"
-  echo "qp-encode's output of random bytes (2.4 MB per MB), written once and freed."
+  echo "\`bench/codec_scaling\`: each codec operation at 1 MB and at 16 MB, the best of as many runs at each size (at least"
+  echo "$runs, and as many as fill a quarter of a second at 1 MB), in eight rounds that alternate the sizes. Natively and"
+  echo "built by each mingw-w64 toolchain and run under Wine, where the Windows runtime's heap serves it. On glibc the"
+  echo "program holds the mmap threshold at 128 KB, so that blocks of both sizes come fresh from the kernel (by default"
+  echo "the 1 MB runs would reuse warm heap pages and the 16 MB ones never could). The last row of each platform is the"
+  echo "floor under any encoder: a fresh block the size of qp-encode's output of random bytes (2.4 MB per MB), written"
+  echo "once and freed."
   echo
   echo "| platform | operation | 1 MB | 16 MB | 16 MB / 1 MB | target |"
   echo "|---|---|---|---|---|---|"
