@@ -21,11 +21,8 @@ size_t TextLength(const char* text)
     const unsigned char* const start = (const unsigned char*)text;
     const unsigned char* p = start;
     // A few cache lines at a time, aligned: the block that holds the terminator
-    // lies in one page with it, so reading all of it never faults. Sixty-four
-    // words, so that a 64-bit build keeps a loop of 32 steps, which GCC
-    // vectorises; 16 steps it unrolls whole into words, which took 2.2 ms
-    // over 16 MB against 1.7.
-    const size_t block = 64 * sizeof(size_t);
+    // lies in one page with it, so reading all of it never faults.
+    const size_t block = 256;
     for (; (size_t)p % block; ++p) {
         if (!*p)
             return (size_t)(p - start);
@@ -37,6 +34,12 @@ size_t TextLength(const char* text)
         // Two words a step: on 32-bit x86 one word a step is too many
         // instructions per byte to keep enough cache lines coming.
         size_t zeros = 0;
+#if defined(__GNUC__) && defined(__SSE2__)
+        // Kept a loop, which the compiler vectorises: unrolled whole into
+        // words (GCC at -O3) it took 2.4 ms over 16 MB against 2.0, in four
+        // times the code. Without vectors the unrolled words are the faster.
+#pragma GCC unroll 1
+#endif
         for (int i = 0; i < words; i += 2) {
             size_t a, b;
             memcpy(&a, p + i * sizeof a, sizeof a);

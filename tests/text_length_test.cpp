@@ -20,7 +20,7 @@ namespace {
 TEST(TextLength, AgreesWithStrlenAtEveryAlignmentAndLength)
 {
     const char kBytes[] = {1, (char)0x80, (char)0xFF, 0x7F, 'a'};
-    const size_t kBlock = 64 * sizeof(size_t); // read at once
+    const size_t kBlock = 256; // read at once
     std::vector<char> buffer(4 * kBlock);
     for (size_t i = 0; i < buffer.size(); ++i)
         buffer[i] = kBytes[i % sizeof kBytes];
