@@ -33,6 +33,12 @@ no_test_libraries=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PA
 )
 package build-package "${no_test_libraries[@]}"
 package build-package-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
+# The 32-bit DLL is held to 32 KB as it ships, not only as the tests build it.
+dll=build-package-win32/bin/ZovozuDOZ.dll
+if [ "$(stat -c %s "$dll")" -gt 32768 ]; then
+  echo "package.sh: $dll is $(stat -c %s "$dll") bytes, over its 32768" >&2
+  exit 1
+fi
 package build-package-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
 rm -rf packages/_CPack_Packages
 ls -l packages/
