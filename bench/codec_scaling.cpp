@@ -53,17 +53,20 @@ std::string Text(size_t size)
     return text;
 }
 
+// Wall time in seconds of one call.
+double Seconds(const std::function<void()>& call)
+{
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Best wall time in seconds of `count` calls.
 double Best(int count, const std::function<void()>& call)
 {
     double best = 1e30;
-    for (int i = 0; i < count; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds < best)
-            best = seconds;
-    }
+    for (int i = 0; i < count; ++i)
+        best = std::min(best, Seconds(call));
     return best;
 }
 
@@ -76,11 +79,8 @@ double Best(int count, const std::function<void()>& call)
 int Count(int runs, const std::function<void()>& call)
 {
     int count = 0;
-    for (double total = 0; count < runs || (total < 0.25 && count < 1000); ++count) {
-        const auto start = std::chrono::steady_clock::now();
-        call();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    for (double total = 0; count < runs || (total < 0.25 && count < 1000); ++count)
+        total += Seconds(call);
     return count;
 }
 
@@ -176,6 +176,7 @@ int main(int argc, char** argv)
     for (const Operation& op : kOperations) {
         const std::string smallInput = op.input(small), largeInput = op.input(large);
         const std::function<void()> runSmall = [&]() { op.run(smallInput); };
+        const std::function<void()> runLarge = [&]() { op.run(largeInput); };
         const int count = Count(runs, runSmall);
         // In rounds that alternate the sizes, so that a burst of load on the
         // machine falls on both: with all of one size first, one burst put
@@ -184,7 +185,7 @@ int main(int argc, char** argv)
         double tSmall = 1e30, tLarge = 1e30;
         for (int round = 0; round < rounds; ++round) {
             tSmall = std::min(tSmall, Best(perRound, runSmall));
-            tLarge = std::min(tLarge, Best(perRound, [&]() { op.run(largeInput); }));
+            tLarge = std::min(tLarge, Best(perRound, runLarge));
         }
         std::printf("| %s | %s | %.2f ms (%.0f MB/s) | %.1f ms (%.0f MB/s) | %.1f |\n", label, op.name, tSmall * 1e3,
                     smallInput.size() / 1048576.0 / tSmall, tLarge * 1e3, largeInput.size() / 1048576.0 / tLarge,
