@@ -35,8 +35,9 @@ package build-package "${no_test_libraries[@]}"
 package build-package-win32 -DCMAKE_TOOLCHAIN_FILE=cmake/i686-w64-mingw32.cmake
 # The 32-bit DLL is held to 32 KB as it ships, not only as the tests build it.
 dll=build-package-win32/bin/ZovozuDOZ.dll
-if [ "$(stat -c %s "$dll")" -gt 32768 ]; then
-  echo "package.sh: $dll is $(stat -c %s "$dll") bytes, over its 32768" >&2
+dll_size=$(stat -c %s "$dll")
+if [ "$dll_size" -gt 32768 ]; then
+  echo "package.sh: $dll is $dll_size bytes, over its 32768" >&2
   exit 1
 fi
 package build-package-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-w64-mingw32.cmake
