@@ -6,7 +6,9 @@
 // natively and under Wine for both widths, where the platform's own heap
 // serves the codecs.
 //
-//   codec_scaling LABEL [RUNS]     (prints one Markdown table row per operation)
+//   codec_scaling LABEL [RUNS [NAME]]   (prints one Markdown table row per
+//                                        operation, or per one whose name
+//                                        starts with NAME)
 
 #include <algorithm>
 #include <chrono>
@@ -154,12 +156,13 @@ const Operation kOperations[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: codec_scaling LABEL [RUNS]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: codec_scaling LABEL [RUNS [NAME]]\n");
         return 2;
     }
     const char* label = argv[1];
-    const int runs = argc == 3 ? std::atoi(argv[2]) : 5;
+    const int runs = argc >= 3 ? std::atoi(argv[2]) : 5;
+    const char* only = argc == 4 ? argv[3] : "";
     if (runs < 1) {
         std::fprintf(stderr, "codec_scaling: RUNS must be at least 1\n");
         return 2;
@@ -174,6 +177,8 @@ int main(int argc, char** argv)
 #endif
     const size_t small = 1u << 20, large = 16u << 20;
     for (const Operation& op : kOperations) {
+        if (std::strncmp(op.name, only, std::strlen(only)) != 0)
+            continue;
         const std::string smallInput = op.input(small), largeInput = op.input(large);
         const std::function<void()> runSmall = [&]() { op.run(smallInput); };
         const std::function<void()> runLarge = [&]() { op.run(largeInput); };
