@@ -10,7 +10,7 @@ megabytes=${1:-64}
 runs=${2:-5}
 posts=200
 
-scripts/install-packages.sh cmake make g++ help2man libbenchmark-dev libcurl4-openssl-dev \
+scripts/install-packages.sh cmake make g++ help2man libbenchmark-dev libcurl4-openssl-dev libc-ares-dev \
   curl time coreutils binutils python3
 scripts/install-wine.sh
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZOVOZU_BENCHMARKS=ON >/dev/null
