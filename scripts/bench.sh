@@ -72,7 +72,8 @@ for width in i686 x86_64; do
     -DBUILD_TESTING=OFF -DZOVOZU_BENCHMARKS=ON >/dev/null
   cmake --build "$dir" -j "$(nproc)" --target codec_scaling >/dev/null
   mkdir -p "$dir/wine-prefix"
-  scaling_rows+=("$("$dir/wine-env" wine "$dir/bin/codec_scaling.exe" "Windows $width, Wine" "$runs" </dev/null)")
+  # The Windows runtime ends its lines with CR LF.
+  scaling_rows+=("$("$dir/wine-env" wine "$dir/bin/codec_scaling.exe" "Windows $width, Wine" "$runs" </dev/null | tr -d '\r')")
   "$dir/wine-env" wineserver -k >/dev/null 2>&1 || true
 done
 scaling_table=$(printf '%s\n' "${scaling_rows[@]}" | awk -F' [|] ' '{
