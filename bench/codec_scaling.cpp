@@ -176,9 +176,11 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
     const size_t small = 1u << 20, large = 16u << 20;
+    int measured = 0;
     for (const Operation& op : kOperations) {
         if (std::strncmp(op.name, only, std::strlen(only)) != 0)
             continue;
+        ++measured;
         const std::string smallInput = op.input(small), largeInput = op.input(large);
         const std::function<void()> runSmall = [&]() { op.run(smallInput); };
         const std::function<void()> runLarge = [&]() { op.run(largeInput); };
@@ -196,6 +198,10 @@ int main(int argc, char** argv)
                     smallInput.size() / 1048576.0 / tSmall, tLarge * 1e3, largeInput.size() / 1048576.0 / tLarge,
                     tLarge / tSmall);
         std::fflush(stdout);
+    }
+    if (!measured) {
+        std::fprintf(stderr, "codec_scaling: no operation's name starts with \"%s\"\n", only);
+        return 2;
     }
     return 0;
 }
