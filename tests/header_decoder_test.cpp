@@ -52,6 +52,7 @@ const HeaderCase kHeaderCases[] = {
     {"q_text_ending_in_q", "=?iso-8859-1?Q?abcQ?=", "abcQ", false},
     {"no_word", "hello world", "hello world", true},
     {"no_word_cr_lf", "hello\r\n", "hello", true},
+    {"bare_cr_lf", "\r\n", "", true}, // the blank line that ends a header block
     {"empty_q_text", "=?cs?Q?\?= tail", "=?cs?Q?", true},
     {"unknown_encoding", "=?iso-8859-1?X?abc?=", "=?iso-8859-1?X?abc", true},
     {"opening_only", "=?=", "=?=", true},

@@ -260,6 +260,27 @@ TEST_F(Internet, DeadlinesSetOnAHandleBoundItsWaits)
     }
 }
 
+// The send wait bounds a write on its own: with the receive wait left ten
+// times longer, a peer that takes no more of the body fails the write in
+// half a second.
+TEST_F(Internet, SendTimeoutAloneBoundsAWrite)
+{
+    ZovozuPlatformSetTimeouts(0, 10000); // were the write bounded by another wait, it fails in 10 s, not 60
+    LoopbackServer server({{ServerStep::ReadHead, ""}, {ServerStep::Stall, ""}});
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_TRUE(exchange.request);
+    DWORD ms = 500;
+    ASSERT_TRUE(InternetSetOptionW(exchange.request.get(), INTERNET_OPTION_SEND_TIMEOUT, &ms, sizeof ms));
+    // Far more than the socket buffers on both sides hold.
+    const std::string body(64 << 20, 'b');
+    ASSERT_TRUE(exchange.Send(static_cast<DWORD>(body.size())));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(exchange.Write(body));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(Internet, DeadlinesThatCannotBeSetAreRefused)
 {
     InternetHandle session(InternetOpenW(u"Norrik Updater", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
@@ -340,6 +361,21 @@ TEST_F(Internet, MalformedReplyHeadFailsTheEnd)
     }
 }
 
+// An interim head is not the reply's: the end waits on for a final one, and
+// its deadline ends the wait when none comes.
+TEST_F(Internet, InterimContinueThenSilenceFailsTheEndByItsDeadline)
+{
+    ZovozuPlatformSetTimeouts(2000, 300);
+    LoopbackServer server(
+        {{ServerStep::ReadRequest, ""}, {ServerStep::Send, "HTTP/1.1 100 Continue\r\n\r\n"}, {ServerStep::Stall, ""}});
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(exchange.Post("status=x"), (std::vector<BOOL>{TRUE, TRUE, FALSE}));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(Internet, ServerClosingWithoutReplyFailsTheEnd)
 {
     LoopbackServer server({{ServerStep::ReadRequest, ""}, {ServerStep::Close, ""}});
@@ -350,6 +386,7 @@ TEST_F(Internet, ServerClosingWithoutReplyFailsTheEnd)
 
 TEST_F(Internet, BodyMustMatchTheAnnouncedLength)
 {
+    ZovozuPlatformSetTimeouts(4000, 2000); // a wait for the rest, were there one, ends in seconds
     LoopbackServer server(AnswerWith(ReplyWithLength("ok")));
     RouteTo(server.Port());
     {
@@ -357,7 +394,11 @@ TEST_F(Internet, BodyMustMatchTheAnnouncedLength)
         ASSERT_TRUE(exchange.Send(4));
         EXPECT_FALSE(exchange.Write("12345")); // beyond: nothing is sent
         EXPECT_TRUE(exchange.Write("12"));
-        EXPECT_FALSE(exchange.End()); // short
+        // Short: refused at once, not after a wait for the rest.
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(exchange.End());
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_INCORRECT_HANDLE_STATE));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         EXPECT_FALSE(exchange.Write("34"));
     }
     {

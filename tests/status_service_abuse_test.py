@@ -44,10 +44,13 @@ class Service(StatusService):
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
-    def raw(self, request, timeout=20):
-        """The reply's status code to raw request bytes (0: closed without one)."""
+    def raw(self, request, timeout=20, then_close=False):
+        """The reply's status code to raw request bytes (0: closed without
+        one); with `then_close`, the client sends nothing more after them."""
         with socket.create_connection(("127.0.0.1", self.port), timeout=timeout) as s:
             s.sendall(request)
+            if then_close:
+                s.shutdown(socket.SHUT_WR)
             reply = b""
             while b"\r\n" not in reply:
                 more = s.recv(65536)
@@ -171,13 +174,21 @@ class BadInput(unittest.TestCase):
             (b"Content-Length: \xc2\xb2\r\n\r\nx", 400),
             (b"Content-Length: " + b"9" * 5000 + b"\r\n\r\nx", 400),
             (b"Content-Length: -1\r\n\r\nx", 400),
-            (b"Content-Length: 8\r\nContent-Length: 3\r\n\r\nstatus=x", 400),
+            # Either length alone would make a valid form: only the conflict refuses it.
+            (b"Content-Length: 8\r\nContent-Length: 9\r\n\r\nstatus=xy", 400),
+            (b"Content-Length: 9\r\nContent-Length: 8\r\n\r\nstatus=xy", 400),
             (b"Content-Length: 8\r\nContent-Length: 8\r\n\r\nstatus=x", 200),
         ]
         for tail, expected in cases:
             with self.subTest(tail=tail[:40]):
                 self.assertEqual(self.service.raw(head + tail), expected)
         self.assertEqual(self.service.post(b"still+here"), 200)
+
+    def test_a_body_cut_short_of_its_length_is_neither_answered_nor_stored(self):
+        head = b"POST /statuses/update.xml HTTP/1.1\r\nAuthorization: " + AUTH.encode() + b"\r\n"
+        code = self.service.raw(head + b"Content-Length: 20\r\n\r\nstatus=cut+short", then_close=True)
+        self.assertEqual(code, 0)
+        self.assertNotIn(b"cut short", self.service.request("GET", "/statuses.xml")[2])
 
     def test_every_character_xml_carries_survives(self):
         text = "a\rb\nc\td \u00e9 \U0001f600"

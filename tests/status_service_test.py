@@ -52,6 +52,13 @@ class StatusServiceTest(unittest.TestCase):
         self.assertEqual(code, 200)
         self.assertEqual(ElementTree.fromstring(body).findtext("text"), "a\ufffdb\ufffdc")
 
+    def test_the_scheme_name_is_taken_in_any_case(self):
+        token = base64.b64encode(b"ana:pa:ss word").decode()
+        for scheme in ("basic", "BASIC", "bAsIc"):
+            with self.subTest(scheme):
+                code, _, _ = self.post(b"status=hi", {"Authorization": "%s %s" % (scheme, token), **FORM})
+                self.assertEqual(code, 200)
+
     def test_demo_account_works(self):
         code, _, _ = self.post(b"status=hi", basic("demo", self.service.demo_password))
         self.assertEqual(code, 200)
