@@ -18,7 +18,10 @@ def run_tool(*args, stdin=None):
 
 class NorrikSendExeTest(unittest.TestCase):
     def test_connect_to_is_a_usage_error_that_says_why(self):
-        run = run_tool("--connect-to", "status.norrik.example:80:127.0.0.1:8080", "a", "b", "c", "out.xml")
+        with tempfile.TemporaryDirectory() as scratch:
+            reply = os.path.join(scratch, "out.xml")
+            run = run_tool("--connect-to", "status.norrik.example:80:127.0.0.1:8080", "a", "b", "c", reply)
+            self.assertEqual(os.listdir(scratch), [])
         self.assertEqual(run.returncode, 2)
         self.assertTrue(run.stderr.startswith(b"norrik-send: --connect-to is not available on Windows: "
                                               b"the system's internet library has no routing"), run.stderr)

@@ -149,7 +149,11 @@ class NorrikSendTest(unittest.TestCase):
     def test_the_reply_is_saved_for_certain_or_said_not_to_be(self):
         fifo = os.path.join(self.scratch.name, "fifo")
         os.mkfifo(fifo)
-        for output in (self.scratch.name, fifo, "/dev/null"):
+        # A device reached through a link of the test's own: should the check
+        # ever fail, the reply replaces the link, never the machine's device.
+        device = os.path.join(self.scratch.name, "device")
+        os.symlink("/dev/null", device)
+        for output in (self.scratch.name, fifo, device):
             with self.subTest(output):
                 run = self.run_tool("ana", "s3cret", "x", output)
                 self.assertEqual(run.returncode, 2)
