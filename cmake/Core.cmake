@@ -56,10 +56,10 @@ function(zovozu_add_core name kind char)
   cmake_parse_arguments(PARSE_ARGV 3 core "" "" "OPTIONS")
   add_library(${name} ${kind} ${ZOVOZU_CORE_SOURCES})
   target_compile_options(${name} PRIVATE ${ZOVOZU_CORE_OPTIONS} -f${char}-char ${core_OPTIONS})
-  # The sender waits on the network: -O3 only makes it larger (352 bytes on
-  # i686, which took the release DLL past its 32 KB).
+  # The sender waits on the network: it is built for size, which keeps the
+  # 32-bit DLL within its 32 KB (at -O2 it was 84 bytes past, at -O3 more).
   # (A function's source properties hold in its caller's folder, the target's.)
-  set_property(SOURCE ${ZOVOZU_ROOT}/sender/NorrikSend.cpp PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O2>)
+  set_property(SOURCE ${ZOVOZU_ROOT}/sender/NorrikSend.cpp PROPERTY COMPILE_OPTIONS $<$<NOT:$<CONFIG:Debug>>:-Os>)
   if(kind STREQUAL "SHARED")
     # Hosts see the public header only; the platform's declarations are the
     # library's own business.

@@ -307,6 +307,15 @@ DWORD HttpTransfer::Read(void* buffer, size_t size, size_t& got)
     return ERROR_SUCCESS;
 }
 
+DWORD HttpTransfer::ReplyStatus(long& status) const
+{
+    if (replyHeadComplete_) {
+        status = replyStatus_;
+        return ERROR_SUCCESS;
+    }
+    return stage_ == Stage::Failed ? ERROR_HTTP_HEADER_NOT_FOUND : ERROR_INTERNET_INCORRECT_HANDLE_STATE;
+}
+
 size_t HttpTransfer::OnUploadWanted(char* buffer, size_t size, size_t count, void* self)
 {
     HttpTransfer& transfer = *static_cast<HttpTransfer*>(self);

@@ -57,6 +57,8 @@ public:
     static constexpr long kSocketRead = 128 * 1024;
     static constexpr size_t kReceiveBuffer = 2 * kSocketRead;
     DWORD Read(void* buffer, size_t size, size_t& got);
+    // The reply's final status, once its head is in.
+    DWORD ReplyStatus(long& status) const;
 
     // What lies under the error a step reported: libcurl's own code (a
     // failed driving call, perform or poll, is ERROR_INTERNET_INTERNAL_ERROR,

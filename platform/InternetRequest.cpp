@@ -8,6 +8,8 @@
 
 #include <wininet.h>
 
+#include <cstring>
+
 using namespace zovozu_platform;
 
 namespace {
@@ -156,6 +158,34 @@ BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
     if (const DWORD error = SeamFailure(SeamCall::HttpEndRequestW, ERROR_INTERNET_CONNECTION_RESET))
         return Fail(error, FALSE, SeamCause());
     return Report(target->transfer.End(), target->transfer);
+}
+
+BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index)
+{
+    const OperationScope operation("HttpQueryInfoW");
+    const std::shared_ptr<HttpRequestObject> target = RequestFor(request);
+    if (target == nullptr)
+        return FALSE;
+    OperationScope::AboutLater(&HttpTransfer::DescribeHead, &target->head);
+    if (infoLevel != (HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER) || (index != nullptr && *index != 0))
+        return Fail(ERROR_HTTP_INVALID_QUERY_REQUEST, FALSE);
+    if (bufferLength == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    DWORD status = 0;
+    if (buffer == nullptr || *bufferLength < sizeof status) {
+        *bufferLength = sizeof status;
+        return Fail(ERROR_INSUFFICIENT_BUFFER, FALSE);
+    }
+    std::lock_guard<std::mutex> hold(target->busy);
+    if (const DWORD error = SeamFailure(SeamCall::HttpQueryInfoW, ERROR_HTTP_HEADER_NOT_FOUND))
+        return Fail(error, FALSE, SeamCause());
+    long replyStatus = 0;
+    if (const DWORD error = target->transfer.ReplyStatus(replyStatus))
+        return Fail(error, FALSE);
+    status = static_cast<DWORD>(replyStatus);
+    std::memcpy(buffer, &status, sizeof status);
+    *bufferLength = sizeof status;
+    return TRUE;
 }
 
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)

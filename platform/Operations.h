@@ -18,6 +18,7 @@
     X(HttpSendRequestExW, CORE)       \
     X(InternetWriteFile, CORE)        \
     X(HttpEndRequestW, CORE)          \
+    X(HttpQueryInfoW, CORE)           \
     X(InternetReadFile, CORE)         \
     X(InternetCloseHandle, CORE)      \
     X(WideCharToMultiByte, CORE)      \
@@ -49,6 +50,7 @@
     X(HttpSendRequestExW)             \
     X(InternetWriteFile)              \
     X(HttpEndRequestW)                \
+    X(HttpQueryInfoW)                 \
     X(InternetReadFile)               \
     X(WideCharToMultiByte)            \
     X(CreateFileW)                    \

@@ -37,7 +37,7 @@ GCC_NAMES = {2: "_ZN10CZOVOZUDOZC1Ev", 3: "_ZN10CZOVOZUDOZaSERKS_", 4: "_Z11fnZO
 # What the sender calls, by name.
 PLATFORM_CALLS = {
     "wininet.dll": {"InternetOpenW", "InternetSetOptionW", "InternetConnectW", "HttpOpenRequestW", "HttpAddRequestHeadersW",
-                    "HttpSendRequestExW", "InternetWriteFile", "HttpEndRequestW", "InternetReadFile",
+                    "HttpSendRequestExW", "InternetWriteFile", "HttpEndRequestW", "HttpQueryInfoW", "InternetReadFile",
                     "InternetCloseHandle"},
     "kernel32.dll": {"WideCharToMultiByte", "CreateFileW", "WriteFile", "CloseHandle", "DeleteFileW", "lstrlenW"},
     "msvcrt.dll": {"_snwprintf", "calloc", "realloc", "free"},

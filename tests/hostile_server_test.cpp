@@ -78,6 +78,27 @@ TEST_F(HostileServer, AcceptsAndNeverAnswers)
     EXPECT_LT(outcome.seconds, 3 * kIdleMs / 1000.0 + 1);
 }
 
+// A reply file left from an earlier call would pass for this call's reply.
+TEST_F(HostileServer, NoReplyLeavesNoFileNotEvenOneFromBefore)
+{
+    const std::vector<std::vector<ServerStep>> scripts = {
+        {{ServerStep::ReadRequest, ""}, {ServerStep::Close, ""}},
+        {{ServerStep::ReadRequest, ""}, {ServerStep::Reset, ""}},
+        {{ServerStep::ReadRequest, ""}, {ServerStep::Send, "HTTP/1.1 20"}, {ServerStep::Close, ""}},
+        {{ServerStep::ReadRequest, ""}, {ServerStep::Send, "HTTP/1.1 200 OK\r\nContent-Le"}, {ServerStep::Close, ""}},
+    };
+    for (size_t n = 0; n < scripts.size(); ++n) {
+        LoopbackServer server(scripts[n]);
+        ZovozuPlatformClearRoutes();
+        ASSERT_TRUE(RouteToLoopback(ServiceEndpoint(), server.Port()));
+        const std::string path = scratch_.File("earlier.xml");
+        zovozu_test::WriteWholeFile(path, "<status>an earlier reply</status>");
+        EXPECT_EQ(NorrikSend(u"user", u"password", u"status", Wide(path).c_str()), 999) << n;
+        EXPECT_FALSE(std::ifstream(path).good()) << n;
+        EXPECT_EQ(server.Requests().size(), 1u) << n;
+    }
+}
+
 TEST_F(HostileServer, AnswersTheHeadThenStalls)
 {
     LoopbackServer server(

@@ -111,6 +111,37 @@ class NorrikSendTest(unittest.TestCase):
                                   r"127\.0\.0\.1:%d$" % port)
         self.assertFalse(os.path.exists(self.reply))
 
+    def test_no_reply_is_said_and_leaves_no_file(self):
+        for then in ("close", "reset"):
+            with self.subTest(then):
+                listener = socket.socket()
+                listener.bind(("127.0.0.1", 0))
+                listener.listen(1)
+
+                def answer():
+                    connection, _ = listener.accept()
+                    with connection:
+                        data = b""
+                        while b"status=x" not in data:
+                            data += connection.recv(65536)
+                        if then == "reset":
+                            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+
+                server = threading.Thread(target=answer)
+                server.start()
+                port = listener.getsockname()[1]
+                try:
+                    run = self.run_tool("ana", "s3cret", "x", self.reply, port=port)
+                finally:
+                    server.join(timeout=30)
+                    listener.close()
+                self.assertEqual(run.returncode, 3, run.stderr)
+                said = run.stderr.decode().split("\n")
+                self.assertEqual(said[0], "norrik-send: 999: the exchange ran to its end; the status was posted, but no "
+                                          "reply came: nothing was saved to %s" % self.reply)
+                self.assertTrue(said[1].startswith("  the platform: HttpEndRequestW failed with error 1203"), said[1])
+                self.assertFalse(os.path.exists(self.reply))
+
     def test_password_from_a_file_or_standard_input(self):
         path = os.path.join(self.scratch.name, "password")
         with open(path, "w") as f:

@@ -137,6 +137,66 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"EightMegabytesChunked", AnswerWith(ChunkedReply(kMegabytes, 70000)), kMegabytes}),
     zovozu_test::CaseName<ReplyCase>);
 
+// The reply's status as HttpQueryInfoW gives it: FALSE with its error, or the
+// status.
+std::pair<DWORD, DWORD> QueryStatus(HINTERNET request, DWORD level = HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER)
+{
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!HttpQueryInfoW(request, level, &status, &size, nullptr))
+        return {FALSE, GetLastError()};
+    EXPECT_EQ(size, sizeof status);
+    return {TRUE, status};
+}
+
+TEST_F(Internet, StatusQueryGivesTheFinalStatusOnceTheHeadIsIn)
+{
+    const struct {
+        const char* reply;
+        std::pair<DWORD, DWORD> status;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", {TRUE, 200}},
+        {"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 401 Unauthorized\r\nContent-Length: 1\r\n\r\nx", {TRUE, 401}},
+        {"HTTP/1.0 503 Busy\r\n\r\n", {TRUE, 503}},
+        // No head came: the end failed, and there is no status.
+        {"", {FALSE, ERROR_HTTP_HEADER_NOT_FOUND}},
+        {"HTTP/1.1 200 OK\r\nContent-Le", {FALSE, ERROR_HTTP_HEADER_NOT_FOUND}},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server(AnswerWith(c.reply));
+        ZovozuPlatformClearRoutes();
+        RouteTo(server.Port());
+        Exchange exchange(kHost, 80);
+        ASSERT_TRUE(exchange.Send(8)) << c.reply;
+        EXPECT_EQ(QueryStatus(exchange.request.get()),
+                  std::make_pair(DWORD{FALSE}, DWORD{ERROR_INTERNET_INCORRECT_HANDLE_STATE}))
+            << c.reply;
+        ASSERT_TRUE(exchange.Write("status=x")) << c.reply;
+        EXPECT_EQ(exchange.End(), c.status.first) << c.reply;
+        EXPECT_EQ(QueryStatus(exchange.request.get()), c.status) << c.reply;
+        exchange.ReadAll();
+        EXPECT_EQ(QueryStatus(exchange.request.get()), c.status) << c.reply << " after the body";
+    }
+}
+
+TEST_F(Internet, StatusQueryRefusesWhatItDoesNotAnswer)
+{
+    LoopbackServer server(AnswerWith(ReplyWithLength("ok")));
+    RouteTo(server.Port());
+    Exchange exchange(kHost, 80);
+    ASSERT_EQ(exchange.Post("status=x"), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
+    EXPECT_EQ(QueryStatus(exchange.request.get(), HTTP_QUERY_STATUS_CODE),
+              std::make_pair(DWORD{FALSE}, DWORD{ERROR_HTTP_INVALID_QUERY_REQUEST}));
+    DWORD status = 0;
+    DWORD size = 2;
+    EXPECT_FALSE(HttpQueryInfoW(exchange.request.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                                nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(size, sizeof status);
+    EXPECT_EQ(QueryStatus(exchange.session.get()), std::make_pair(DWORD{FALSE}, DWORD{ERROR_INVALID_HANDLE}));
+    EXPECT_EQ(QueryStatus(exchange.request.get()), std::make_pair(DWORD{TRUE}, DWORD{200}));
+}
+
 TEST_F(Internet, SlowReaderPausesTheTransferInsteadOfBuffering)
 {
     const std::string body(64 << 20, 'x');

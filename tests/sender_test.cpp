@@ -60,6 +60,7 @@ TEST(NorrikSend, CallsThePlatformInOrderWithItsArguments)
         "HttpSendRequestExW(request, {" + kRecordSize + ", null, null, 0, 0, null, 0, 15, 0, 0}, null, 0x28, 0)",
         "InternetWriteFile(request, \"status=hi there\", 15)",
         "HttpEndRequestW(request, null, 0x8, 0)",
+        "HttpQueryInfoW(request, 0x20000013, 4, null)",
         "CreateFileW(\"out.xml\", 0x40000000, 0, null, 2, 0x80, null)",
         "InternetReadFile(request, 4095, 0)",
         "WriteFile(file, 1000, null)",
@@ -153,11 +154,17 @@ INSTANTIATE_TEST_SUITE_P(
                     51,
                     {"InternetWriteFile", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},
-        // The end's result is not judged: the reply is read all the same.
+        // No reply came: nothing is read, and no file is left, not even one
+        // from before. The status went out: still 999.
         FailureCase{"HttpEndRequestW",
                     999,
-                    {"HttpEndRequestW", "CreateFileW", "InternetReadFile", "WriteFile", "InternetReadFile",
-                     "CloseHandle(file)", "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
+                    {"HttpEndRequestW", "CreateFileW", "CloseHandle(file)", "DeleteFileW",
+                     "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
+                     "InternetCloseHandle(session)"}},
+        FailureCase{"HttpQueryInfoW",
+                    999,
+                    {"HttpQueryInfoW", "CreateFileW", "CloseHandle(file)", "DeleteFileW",
+                     "InternetCloseHandle(request)", "InternetCloseHandle(connection)",
                      "InternetCloseHandle(session)"}},
         // No file: the reply is not read, and there is no file to close.
         FailureCase{"CreateFileW",
@@ -191,6 +198,11 @@ TEST(NorrikSend, NullArgumentsCountAsEmptyStrings)
     EXPECT_TRUE(Has(platform.calls, "InternetWriteFile(request, \"status=\", 7)"));
     // A null path creates nothing and reads nothing.
     EXPECT_EQ(CountOf(platform.calls, "InternetReadFile"), 0u);
+    // Nor, when no reply came, is there a file to remove.
+    RecordingPlatform& noReply = RecordingPlatform::Reset();
+    noReply.failing.insert("HttpEndRequestW");
+    EXPECT_EQ(NorrikSend(nullptr, nullptr, nullptr, nullptr), 999);
+    EXPECT_EQ(CountOf(noReply.calls, "DeleteFileW"), 0u);
 }
 
 // The Authorization value, as the header text carries it.
@@ -241,6 +253,25 @@ TEST(NorrikSend, StatusPastTheBodyBufferGives5AndSendsNothing)
         EXPECT_EQ(result, n <= 992 ? 999 : 5) << n;
         EXPECT_EQ(sent, n <= 992) << n;
         EXPECT_EQ(platform.calls.back(), "InternetCloseHandle(session)") << n;
+    }
+}
+
+// An end that succeeds without a final status is no reply either: what the
+// reads would find is not the service's answer. Any final status is one.
+TEST(NorrikSend, OnlyAFinalStatusIsAReply)
+{
+    const struct {
+        unsigned long status;
+        bool saved;
+    } cases[] = {{0, false}, {100, false}, {199, false}, {200, true}, {204, true}, {401, true}, {503, true}};
+    for (const auto& c : cases) {
+        RecordingPlatform& platform = RecordingPlatform::Reset();
+        platform.status = c.status;
+        platform.reply = "reply";
+        EXPECT_EQ(NorrikSend(TEXT("u"), TEXT("p"), TEXT("s"), TEXT("out")), 999) << c.status;
+        EXPECT_EQ(CountOf(platform.calls, "InternetReadFile"), c.saved ? 2u : 0u) << c.status;
+        EXPECT_EQ(CountOf(platform.calls, "DeleteFileW(\"out\")"), c.saved ? 0u : 1u) << c.status;
+        EXPECT_EQ(platform.fileBytes, c.saved ? "reply" : "") << c.status;
     }
 }
 

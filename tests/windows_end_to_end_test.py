@@ -35,6 +35,9 @@ STANDIN = os.environ.get("STANDIN_SEND_HOST", "")
 TABLE = os.environ.get("CONFORMANCE_TABLE", "")
 PREFIX = os.environ.get("WINE_PREFIX_SOURCE", "")
 RUN_LIMIT = 120  # seconds for one host process
+PROBE = os.environ.get("PROBE", "")
+PROBE_MS = 2000  # the probe's receive deadline
+NOT_HTTP = b"SSH-2.0-not-http\r\n"  # what a peer of another protocol says first
 MB3 = 3 * 1024 * 1024
 # The stalls that wait out the library's real deadlines on Wine (a minute and
 # more each) run on one width only (SLOW_STALLS set), to keep the test
@@ -51,11 +54,16 @@ class Reply:
     request, never answers), "stall" (announces twice the body, sends it,
     then holds the connection), "dribble" (the body in `pieces` parts,
     `gap` seconds apart), "cut-length" and "cut-chunk" (the body is half of
-    what its length or its one chunk announces; then the server closes)."""
+    what its length or its one chunk announces; then the server closes),
+    "raw" (the body's bytes as they are, no head made for them, then `then`:
+    "close", "reset" or "hold"). Whatever the framing, `before` goes out
+    first (an interim head), then the server waits `delay` seconds."""
 
-    def __init__(self, framing="length", body=b"<ok/>", status="200 OK", pieces=1, gap=0.0):
+    def __init__(self, framing="length", body=b"<ok/>", status="200 OK", pieces=1, gap=0.0, before=b"",
+                 delay=0.0, then="close"):
         self.framing, self.body, self.status = framing, body, status
         self.pieces, self.gap = pieces, gap
+        self.before, self.delay, self.then = before, delay, then
 
     def head_and_body(self):
         head = "HTTP/1.1 %s\r\nContent-Type: application/xml\r\n" % self.status
@@ -110,8 +118,17 @@ class RecordingServer:
         reply = self.replies.get(body[len(b"status="):], self.reply)
         with self.lock:
             self.requests.append(data)
+        connection.sendall(reply.before)
+        time.sleep(reply.delay)
         if reply.framing == "silent":
             return self.hold(connection)
+        if reply.framing == "raw":
+            connection.sendall(reply.body)
+            if reply.then == "hold":
+                return self.hold(connection)
+            if reply.then == "reset":
+                connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            return
         reply_head, pieces = reply.head_and_body()
         connection.sendall(reply_head)
         for at, piece in enumerate(pieces):
@@ -176,6 +193,10 @@ def reply_file(path):
         return f.read()
 
 
+def size_of(reply_file):
+    return None if reply_file is None else len(reply_file)
+
+
 def parse_request(data):
     head, body = data.split(b"\r\n\r\n", 1)
     lines = head.decode("latin-1").split("\r\n")
@@ -236,8 +257,41 @@ STATUS_BYTES = "a&b=c+d%20 e\u00e9\u20ac\u4e2d"
 STATUS_ON_WIRE = b"a&b=c+d%20 e\xe9\x80?"
 
 
+class ProbeReport:
+    """What end_then_read_probe printed: whether the end succeeded (its error
+    and milliseconds), the status query (its status or error), each read's
+    (succeeded, count, error), and the probe's own seconds."""
+
+    def __init__(self, text, seconds):
+        self.seconds, self.reads = seconds, []
+        for line in text.replace("\r", "").split("\n"):
+            words = line.split()
+            if words[:1] == ["end"]:
+                self.ended, self.end_error, self.end_ms = words[1] == "1", int(words[2]), int(words[3])
+            elif words[:1] == ["status"]:
+                self.status = int(words[2]) if words[1] == "1" else None
+                self.status_error = int(words[3])
+            elif words[:1] == ["read"]:
+                self.reads.append(tuple(int(word) for word in words[1:]))
+
+    def reply_came(self):
+        """As the sender judges it: the end succeeded, with a final status."""
+        return self.ended and self.status is not None and self.status >= 200
+
+    def bytes_read_whole(self):
+        """Bytes from reads that succeeded: what could be saved as a reply."""
+        return sum(count for ok, count, _ in self.reads if ok)
+
+    def __str__(self):
+        end = "end TRUE" if self.ended else "end FALSE (%d)" % self.end_error
+        status = "status %d" % self.status if self.status is not None else "no status (%d)" % self.status_error
+        reads = ", ".join("%s %d" % ("TRUE" if ok else "FALSE (%d)" % error, count) for ok, count, error in self.reads)
+        return "%s after %.1f s; %s; reads: %s" % (end, self.end_ms / 1000, status, reads)
+
+
 class EndToEnd(unittest.TestCase):
     outcomes = {}  # case -> host -> Outcome
+    probes = {}  # case -> host -> ProbeReport
 
     @classmethod
     def setUpClass(cls):
@@ -251,7 +305,7 @@ class EndToEnd(unittest.TestCase):
         cls.server.close()
         cls.wine.stop()
         if TABLE:
-            write_table(cls.outcomes)
+            write_table(cls.outcomes, cls.probes)
 
     def exchange(self, case, user="demo", password="secret", status="hello", reply=None, hold=False,
                  output=None, served=True):
@@ -319,7 +373,7 @@ class EndToEnd(unittest.TestCase):
                         self.assertEqual(outcome.result, 999)
                         self.assertEqual(len(outcome.requests), 1)
                         self.assertTrue(outcome.reply_file == body, "%s: file of %s bytes" % (
-                            case, None if outcome.reply_file is None else len(outcome.reply_file)))
+                            case, size_of(outcome.reply_file)))
 
     def test_a_reply_cut_by_a_reset_leaves_no_file(self):
         for which, outcome in self.exchange("reply-reset-mid-body", reply=Reply("reset", b"r" * 250000)).items():
@@ -373,27 +427,17 @@ class EndToEnd(unittest.TestCase):
         finally:
             self.namespace.map_service_host(True)
 
-    def test_stalled_and_cut_peers(self):
-        """Every case at once, each with its own reply (chosen by the status
-        posted): the stand-in's waits capped at STALL_MS, Wine's at the
-        deadlines the sender sets."""
-        # case -> (reply for a deadline of `deadline` s, the file: "whole",
-        # None, or "cut" (none from the stand-in; Wine's library takes a clean
-        # close for the end of the body and leaves the part received), how
-        # many deadlines the call may wait out at most, slow on Wine)
-        def dribble(deadline):
-            # Each gap well within the deadline, the whole past it.
-            return Reply("dribble", os.urandom(6000), pieces=4, gap=deadline * 0.4)
-
-        cases = {
-            "stall-silent": (lambda deadline: Reply("silent"), None, 2, True),
-            "stall-in-body": (lambda deadline: Reply("stall", b"s" * 5000), None, 2, True),
-            "stall-dribble": (dribble, "whole", 0, True),
-            "cut-by-length": (lambda deadline: Reply("cut-length", b"c" * 250000), "cut", 0, False),
-            "cut-in-chunk": (lambda deadline: Reply("cut-chunk", b"k" * 250000), "cut", 0, False),
-        }
+    def run_at_once(self, cases):
+        """Runs every case at once, each with its own reply (chosen by the
+        status posted): the stand-in's waits capped at STALL_MS, Wine's at the
+        deadlines the sender sets. `cases`: case -> (the reply for a deadline
+        of `deadline` s, how many deadlines the call may wait out at most,
+        slow on Wine: run on one width only). Records each outcome in the
+        table and yields (case, host, reply, deadline, outcome) within a
+        subtest, having checked what every case shares: result 999, posted
+        once, and no wait beyond its deadlines."""
         runs = []
-        for case, (make_reply, _, waits, slow) in cases.items():
+        for case, (make_reply, waits, slow) in cases.items():
             for which in self.hosts.names():
                 if which == "wine" and slow and not SLOW_STALLS:
                     continue
@@ -427,18 +471,116 @@ class EndToEnd(unittest.TestCase):
                 EndToEnd.outcomes.setdefault(case, {})[which] = outcome
                 self.assertEqual(outcome.result, 999)
                 self.assertEqual(len(outcome.requests), 1, "posted once")
-                size = None if outcome.reply_file is None else len(outcome.reply_file)
-                if cases[case][1] == "whole":
-                    self.assertTrue(outcome.reply_file == reply.body, "file of %s bytes" % size)
-                    self.assertGreater(outcome.seconds, deadline)  # progress, not the whole, is timed
-                elif cases[case][1] == "cut" and which == "wine":
-                    self.assertIn(outcome.reply_file, (None, reply.body), "file of %s bytes" % size)
-                else:
-                    self.assertIsNone(outcome.reply_file, "file of %s bytes" % size)
                 # No wait outlasts its deadline: at most `waits` of them, the
                 # reply's own pauses, and a little for the rest.
-                pauses = (reply.pieces - 1) * reply.gap
+                pauses = (reply.pieces - 1) * reply.gap + reply.delay
                 self.assertLess(outcome.seconds, waits * deadline + pauses + (10 if which == "wine" else 3))
+                yield case, which, reply, deadline, outcome
+
+    def test_stalled_and_cut_peers(self):
+        # case -> the file: "whole", None, or "cut" (none from the stand-in;
+        # Wine's library takes a clean close for the end of the body and
+        # leaves the part received)
+        def dribble(deadline):
+            # Each gap well within the deadline, the whole past it.
+            return Reply("dribble", os.urandom(6000), pieces=4, gap=deadline * 0.4)
+
+        continue_head = b"HTTP/1.1 100 Continue\r\n\r\n"
+        cases = {
+            "stall-silent": (lambda deadline: Reply("silent"), 1, True),
+            "stall-after-continue": (lambda deadline: Reply("raw", b"", before=continue_head, then="hold"), 1, True),
+            "stall-in-body": (lambda deadline: Reply("stall", b"s" * 5000), 2, True),
+            "stall-dribble": (dribble, 0, True),
+            "cut-by-length": (lambda deadline: Reply("cut-length", b"c" * 250000), 0, False),
+            "cut-in-chunk": (lambda deadline: Reply("cut-chunk", b"k" * 250000), 0, False),
+        }
+        files = {"stall-silent": None, "stall-after-continue": None, "stall-in-body": None, "stall-dribble": "whole",
+                 "cut-by-length": "cut", "cut-in-chunk": "cut"}
+        for case, which, reply, deadline, outcome in self.run_at_once(cases):
+            size = size_of(outcome.reply_file)
+            if files[case] == "whole":
+                self.assertTrue(outcome.reply_file == reply.body, "file of %s bytes" % size)
+                self.assertGreater(outcome.seconds, deadline)  # progress, not the whole, is timed
+            elif files[case] == "cut" and which == "wine":
+                self.assertIn(outcome.reply_file, (None, reply.body), "file of %s bytes" % size)
+            else:
+                self.assertIsNone(outcome.reply_file, "file of %s bytes" % size)
+
+    def test_no_reply_leaves_no_file(self):
+        """Peers that read the whole request and answer nothing that is a
+        reply: no reply file (an interim head then a stall is among the
+        stalls). Where Wine's library itself makes a reply of what came (a
+        status line whose head is cut off; bytes that are not HTTP), the
+        sender cannot tell: that file is Wine's reading, and is recorded."""
+        cases = {
+            "no-reply-reset": (lambda deadline: Reply("raw", b"", then="reset"), 0, False),
+            "no-reply-close": (lambda deadline: Reply("raw", b"", then="close"), 0, False),
+            "no-reply-close-in-status-line": (lambda deadline: Reply("raw", b"HTTP/1.1 20"), 0, False),
+            "no-reply-close-in-head": (lambda deadline: Reply("raw", b"HTTP/1.1 200 OK\r\nContent-Le"), 0, False),
+            "no-reply-not-http": (lambda deadline: Reply("raw", NOT_HTTP), 0, False),
+        }
+        wine_reading = {"no-reply-close-in-head": b"", "no-reply-not-http": "recorded"}
+        for case, which, reply, deadline, outcome in self.run_at_once(cases):
+            expected = wine_reading.get(case) if which == "wine" else None
+            if expected != "recorded":
+                self.assertEqual(outcome.reply_file, expected, "file of %s bytes" % size_of(outcome.reply_file))
+
+    def test_what_can_be_read_where_the_sender_reads_nothing(self):
+        """Whether a reply can still be read once the end of the request has
+        failed, or has brought no final status, decides whether the sender
+        reads after such an end. The probe
+        makes the exchange step by step with a receive deadline of PROBE_MS,
+        against peers that answer late, partly or not at all, and with two
+        that answer well; every case at once, on both libraries."""
+        continue_head = b"HTTP/1.1 100 Continue\r\n\r\n"
+        late = 2 * PROBE_MS / 1000
+        cases = {
+            "reset": Reply("raw", b"", then="reset"),
+            "close": Reply("raw", b"", then="close"),
+            "close-in-status-line": Reply("raw", b"HTTP/1.1 20"),
+            "close-in-head": Reply("raw", b"HTTP/1.1 200 OK\r\nContent-Le"),
+            "not-http": Reply("raw", NOT_HTTP),
+            "silent": Reply("silent"),
+            "continue-then-silent": Reply("raw", b"", before=continue_head, then="hold"),
+            "reply-after-the-deadline": Reply("length", b"<late/>", delay=late),
+            "continue-then-reply-after-the-deadline": Reply("length", b"<late/>", before=continue_head, delay=late),
+            "refused-401": Reply("length", b"<error>401</error>", "401 Unauthorized"),
+            "empty-200": Reply("length", b""),
+        }
+        probes = {"wine": lambda *args: self.wine.run(PROBE, *args)}
+        if STANDIN:
+            standin_probe = os.path.join(os.path.dirname(STANDIN), "end_then_read_probe")
+            probes["standin"] = lambda *args: subprocess.run([standin_probe, *args], capture_output=True,
+                                                             timeout=RUN_LIMIT)
+        found = {}
+
+        def probe(case, which):
+            status = "probe-%s-%s" % (case, which)
+            start = time.monotonic()
+            run = probes[which](str(PROBE_MS), status)
+            found[(case, which)] = (run, time.monotonic() - start)
+
+        threads = []
+        for case, reply in cases.items():
+            for which in probes:
+                self.server.replies[("probe-%s-%s" % (case, which)).encode()] = reply
+                threads.append(threading.Thread(target=probe, args=(case, which)))
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.server.take()
+        for (case, which), (run, seconds) in sorted(found.items()):
+            with self.subTest(case=case, host=which):
+                self.assertEqual(run.returncode, 0, run.stderr[-2000:])
+                said = ProbeReport(run.stdout.decode(), seconds)
+                EndToEnd.probes.setdefault(case, {})[which] = said
+                if case in ("refused-401", "empty-200"):
+                    self.assertTrue(said.reply_came())
+                # The sender reads nothing when no reply came: that must lose
+                # none that could have been saved.
+                if not said.reply_came():
+                    self.assertEqual(said.bytes_read_whole(), 0, "read where the sender reads nothing")
 
     def test_norrik_send_exe_posts_and_reports(self):
         if not NORRIK_SEND_EXE:
@@ -452,6 +594,21 @@ class EndToEnd(unittest.TestCase):
         requests = self.server.take()
         self.assertEqual(len(requests), 1)
         self.assertEqual(parse_request(requests[0])[2], b"status=caf%C3%A9+%26+100%25")
+
+    def test_norrik_send_exe_says_when_no_reply_came(self):
+        if not NORRIK_SEND_EXE:
+            self.skipTest("no norrik-send.exe given")
+        path = os.path.join(self.namespace.scratch, "tool-no-reply.xml")
+        for reply in (Reply("raw", b"", then="reset"), Reply("raw", b"", then="close")):
+            with self.subTest(then=reply.then):
+                self.server.reply = reply
+                run = self.wine.run(NORRIK_SEND_EXE, "demo", "secret", "anyone there?", path)
+                self.assertEqual(run.returncode, 3, run.stderr)
+                self.assertEqual(run.stderr.decode(),
+                                 "norrik-send: 999: the exchange ran to its end; the status was posted, but no whole "
+                                 "reply was received, or it could not be written: nothing was saved to %s\n" % path)
+                self.assertEqual(len(self.server.take()), 1)
+                self.assertFalse(os.path.exists(path))
 
 
 def describe(outcome):
@@ -469,7 +626,7 @@ def describe(outcome):
     return text
 
 
-def write_table(outcomes):
+def write_table(outcomes, probes):
     lines = ["| case | stand-in (libcurl) | Wine's internet library |", "|---|---|---|"]
     for case in sorted(outcomes):
         hosts = outcomes[case]
@@ -482,6 +639,11 @@ def write_table(outcomes):
             lines.append("- %s: `%s`; %s" % (which, line, ", ".join(
                 "`%s: %s`" % (name, value) if name.lower() not in ("authorization",) else "`%s`" % name
                 for name, value in headers)))
+    lines += ["", "The exchange step by step (end_then_read_probe), receive deadline %d ms: the end, the status "
+              "query, then reads (result and count) until an empty one that succeeded:" % PROBE_MS, "",
+              "| peer | stand-in (libcurl) | Wine's internet library |", "|---|---|---|"]
+    for case in sorted(probes):
+        lines.append("| %s | %s | %s |" % (case, probes[case].get("standin", "-"), probes[case].get("wine", "-")))
     with open(TABLE, "w") as f:
         f.write("\n".join(lines) + "\n")
 

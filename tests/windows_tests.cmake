@@ -20,6 +20,11 @@ zovozu_python_test(dll.entry_for_every_reason dll_entry_test.py
 add_executable(dll_send_host dll_send_host.cpp)
 target_link_options(dll_send_host PRIVATE -municode)
 add_dependencies(dll_send_host ZovozuDOZ)
+# The exchange step by step over the system's internet library.
+add_executable(end_then_read_probe end_then_read_probe.cpp)
+target_include_directories(end_then_read_probe PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_compile_definitions(end_then_read_probe PRIVATE UNICODE _UNICODE)
+target_link_libraries(end_then_read_probe PRIVATE wininet)
 
 # End to end over Wine's internet library, in private namespaces (as root);
 # with ZOVOZU_STANDIN_SEND_HOST (a Linux build's standin_send_host) every case
@@ -27,7 +32,7 @@ add_dependencies(dll_send_host ZovozuDOZ)
 # stalls that wait out the real deadlines (over a minute) run on i686 only.
 set(ZOVOZU_STANDIN_SEND_HOST "" CACHE FILEPATH "standin_send_host of a Linux build, to compare the stand-in with")
 zovozu_python_test(dll.end_to_end windows_end_to_end_test.py TIMEOUT 900
-  ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_SEND_HOST=${ZOVOZU_STANDIN_SEND_HOST};CONFORMANCE_TABLE=${CMAKE_BINARY_DIR}/conformance.md;SLOW_STALLS=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,1,0>")
+  ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;PROBE=$<TARGET_FILE:end_then_read_probe>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_SEND_HOST=${ZOVOZU_STANDIN_SEND_HOST};CONFORMANCE_TABLE=${CMAKE_BINARY_DIR}/conformance.md;SLOW_STALLS=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,1,0>")
 
 zovozu_python_test(tool.norrik_send_exe norrik_send_exe_test.py
   ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>")

@@ -23,6 +23,8 @@ typedef WORD INTERNET_PORT;
 #define INTERNET_FLAG_PRAGMA_NOCACHE 0x00000100u
 
 #define HTTP_ADDREQ_FLAG_ADD 0x20000000u
+#define HTTP_QUERY_STATUS_CODE 19u
+#define HTTP_QUERY_FLAG_NUMBER 0x20000000u
 
 #define HSR_INITIATE 0x00000008u
 #define HSR_CHUNKED 0x00000020u
@@ -38,8 +40,10 @@ typedef WORD INTERNET_PORT;
 #define ERROR_INTERNET_CANNOT_CONNECT 12029
 #define ERROR_INTERNET_CONNECTION_ABORTED 12030
 #define ERROR_INTERNET_CONNECTION_RESET 12031
+#define ERROR_HTTP_HEADER_NOT_FOUND 12150
 #define ERROR_HTTP_INVALID_SERVER_RESPONSE 12152
 #define ERROR_HTTP_INVALID_HEADER 12153
+#define ERROR_HTTP_INVALID_QUERY_REQUEST 12154
 
 // The send record: ten 32-bit fields on the device (40 bytes).
 typedef struct _INTERNET_BUFFERSW {
@@ -140,6 +144,16 @@ ZOVOZU_PLATFORM_API BOOL WINAPI InternetWriteFile(HINTERNET request, LPCVOID buf
 // (ERROR_INTERNET_TIMEOUT).
 ZOVOZU_PLATFORM_API BOOL WINAPI HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW buffersOut, DWORD flags,
                                                 DWORD_PTR context);
+// Relied on: with `infoLevel` HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER
+// and a DWORD buffer with its size, the reply's final status (200 and up)
+// once its head is in; FALSE when the end failed and no head came
+// (ERROR_HTTP_HEADER_NOT_FOUND).
+// Extra: FALSE before the end (ERROR_INTERNET_INCORRECT_HANDLE_STATE), for
+// any other query (ERROR_HTTP_INVALID_QUERY_REQUEST), and for a buffer too
+// small (ERROR_INSUFFICIENT_BUFFER, the size needed in `bufferLength`).
+// `index` may be null or point to 0.
+ZOVOZU_PLATFORM_API BOOL WINAPI HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength,
+                                               LPDWORD index);
 // Relied on: the reply body, decoded from the framing the server chose
 // (Content-Length, chunked, or until close), up to `bytesToRead` bytes.
 // Blocks until it has at least one byte or the body has ended: TRUE with a

@@ -236,6 +236,17 @@ BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW out, DWORD flags, DW
     return Fails("HttpEndRequestW") ? FALSE : TRUE;
 }
 
+BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index)
+{
+    Record("HttpQueryInfoW(" + Name(request) + ", " + Hex(infoLevel) + ", " + std::to_string(*bufferLength) + ", " +
+           Name(index) + ")");
+    if (Fails("HttpQueryInfoW") || *bufferLength != sizeof(DWORD))
+        return FALSE;
+    const DWORD status = static_cast<DWORD>(Platform().status);
+    std::memcpy(buffer, &status, sizeof status);
+    return TRUE;
+}
+
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
     RecordingPlatform& platform = Platform();

@@ -16,6 +16,7 @@ struct RecordingPlatform {
     std::set<std::string> failing; // operation names
     std::string reply;             // served by InternetReadFile, in chunks of at most `readPiece`
     size_t readPiece = 1000;
+    unsigned long status = 200;          // the reply's status, as HttpQueryInfoW gives it
     std::string fileBytes;               // everything WriteFile received
     bool shortWrites = false;            // WriteFile succeeds but reports one byte fewer than it took
     std::set<std::string> unconvertible; // texts (ASCII) that WideCharToMultiByte fails on

@@ -303,12 +303,16 @@ int SendAndSave(const Request& request, Host& host)
         std::string why;
         if (size < 0) {
             libraryFailed = true;
-            // The library deletes a reply that failed to arrive whole and one
-            // that failed to be written alike: which it was, it cannot tell.
-            line +=
-                "; the status was posted, but no whole reply was received, or it could not be written: "
-                "nothing was saved to " +
-                output;
+            // The library leaves no file when no reply came, and deletes one
+            // that failed to arrive whole or to be written alike: only the
+            // platform's record, where there is one, tells which.
+            if (host.NoReplyCame())
+                line += "; the status was posted, but no reply came: nothing was saved to " + output;
+            else
+                line +=
+                    "; the status was posted, but no whole reply was received, or it could not be written: "
+                    "nothing was saved to " +
+                    output;
             exitStatus = kNotSaved;
         } else if (!host.Replace(request.partial, request.output, why)) {
             line += "; the status was posted, but the reply could not be saved to " + output + " (" + why + ")";

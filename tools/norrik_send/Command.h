@@ -43,6 +43,10 @@ public:
     // Why the platform's last failing operation on this thread failed, as a
     // line of text; empty when the platform keeps no such record.
     virtual std::string LastPlatformFailure() = 0;
+    // Whether the platform's record shows that the end of the request failed:
+    // the status went out and no reply came. False where no such record is
+    // kept.
+    virtual bool NoReplyCame() = 0;
 };
 
 // Runs the command; returns the exit status: 0 when the exchange ran to its

@@ -92,6 +92,11 @@ public:
             line += std::string(" on ") + failure.subject;
         return line;
     }
+    bool NoReplyCame() override
+    {
+        ZovozuPlatformFailure failure;
+        return ZovozuPlatformLastFailure(&failure) && std::strcmp(failure.operation, "HttpEndRequestW") == 0;
+    }
 };
 
 } // namespace

@@ -80,6 +80,7 @@ public:
     // The system keeps no record of why its calls failed beyond the last
     // error, which the library's clean-up may already have replaced.
     std::string LastPlatformFailure() override { return ""; }
+    bool NoReplyCame() override { return false; }
 
 private:
     NorrikSendFunction send_;
