@@ -43,7 +43,8 @@ const char kUsageTail[] =
     "  0  the exchange ran to its end (result 999) and the reply is in OUTPUT\n"
     "  1  any other result: the step that failed is named\n"
     "  2  a usage error: nothing was sent\n"
-    "  3  the status was posted, but no whole reply could be saved\n"
+    "  3  the status was posted, but no reply came, or no whole reply could be\n"
+    "     saved\n"
     "  4  the status was posted and the service refused it (its error document\n"
     "     is in OUTPUT, and what it said is printed)\n";
 
@@ -303,8 +304,8 @@ int SendAndSave(const Request& request, Host& host)
         std::string why;
         if (size < 0) {
             libraryFailed = true;
-            // The library leaves no file when no reply came, and deletes one
-            // that failed to arrive whole or to be written alike: only the
+            // The library removes the file when no reply came, when it failed
+            // to arrive whole and when it failed to be written: only the
             // platform's record, where there is one, tells which.
             if (host.NoReplyCame())
                 line += "; the status was posted, but no reply came: nothing was saved to " + output;

@@ -51,7 +51,7 @@ public:
 
 // Runs the command; returns the exit status: 0 when the exchange ran to its
 // end and the reply is saved, 1 for a result other than 999, 2 for a usage
-// error (nothing sent), 3 for 999 with the reply not saved, 4 for 999 with
+// error (nothing sent), 3 for 999 with no reply or none saved, 4 for 999 with
 // the service's refusal saved.
 int Run(const std::vector<Argument>& args, Host& host);
 
