@@ -77,7 +77,9 @@ class NorrikSendTest(unittest.TestCase):
                 with open(self.reply, "rb") as reply:  # kept
                     self.assertEqual(ElementTree.fromstring(reply.read()).findtext("code"), "401")
 
-    def test_a_reply_cut_short_is_said_honestly(self):
+    def run_against(self, then):
+        """Runs the tool against a server of the test's own that reads the
+        request and then calls then(connection); (the run, the port)."""
         listener = socket.socket()
         listener.bind(("127.0.0.1", 0))
         listener.listen(1)
@@ -88,18 +90,28 @@ class NorrikSendTest(unittest.TestCase):
                 data = b""
                 while b"status=" not in data:
                     data += connection.recv(65536)
-                connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<status>")
-                time.sleep(0.2)
-                connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                then(connection)
 
         server = threading.Thread(target=answer)
         server.start()
         port = listener.getsockname()[1]
         try:
-            run = self.run_tool("ana", "s3cret", "x", self.reply, port=port)
+            return self.run_tool("ana", "s3cret", "x", self.reply, port=port), port
         finally:
             server.join(timeout=30)
             listener.close()
+
+    @staticmethod
+    def reset(connection):
+        connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+
+    def test_a_reply_cut_short_is_said_honestly(self):
+        def cut(connection):
+            connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<status>")
+            time.sleep(0.2)
+            self.reset(connection)
+
+        run, port = self.run_against(cut)
         self.assertEqual(run.returncode, 3, run.stderr)
         said = run.stderr.decode().split("\n")
         self.assertEqual(said[0],
@@ -112,29 +124,9 @@ class NorrikSendTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.reply))
 
     def test_no_reply_is_said_and_leaves_no_file(self):
-        for then in ("close", "reset"):
-            with self.subTest(then):
-                listener = socket.socket()
-                listener.bind(("127.0.0.1", 0))
-                listener.listen(1)
-
-                def answer():
-                    connection, _ = listener.accept()
-                    with connection:
-                        data = b""
-                        while b"status=x" not in data:
-                            data += connection.recv(65536)
-                        if then == "reset":
-                            connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-
-                server = threading.Thread(target=answer)
-                server.start()
-                port = listener.getsockname()[1]
-                try:
-                    run = self.run_tool("ana", "s3cret", "x", self.reply, port=port)
-                finally:
-                    server.join(timeout=30)
-                    listener.close()
+        for name, then in (("close", lambda connection: None), ("reset", self.reset)):
+            with self.subTest(name):
+                run, _ = self.run_against(then)
                 self.assertEqual(run.returncode, 3, run.stderr)
                 said = run.stderr.decode().split("\n")
                 self.assertEqual(said[0], "norrik-send: 999: the exchange ran to its end; the status was posted, but no "
