@@ -316,9 +316,11 @@ class EndToEnd(unittest.TestCase):
             if os.path.exists(path):
                 os.remove(path)
             self.server.reply = reply or Reply()
+            start = time.monotonic()
             result = self.hosts.call(which, user, password, status, path, hold)
+            seconds = time.monotonic() - start
             time.sleep(0.05)  # the server records a request before it answers; nothing else to wait for
-            outcome = Outcome(result, self.server.take(), reply_file(path))
+            outcome = Outcome(result, self.server.take(), reply_file(path), seconds=seconds)
             EndToEnd.outcomes.setdefault(case, {})[which] = outcome
             results[which] = outcome
         return results
