@@ -5,9 +5,9 @@
 // reply can be read where the sender reads none (a failed end, no final
 // status).
 //   end_then_read_probe RECEIVE_MS STATUS
-// Prints "end OK ERROR MS", "status OK CODE ERROR", one "read OK COUNT ERROR"
-// line per read, and "total BYTES". Reads stop at an empty read that
-// succeeded, or after three reads in a row that gave nothing.
+// Prints "end OK ERROR MS", "status OK CODE ERROR" and one "read OK COUNT
+// ERROR" line per read. Reads stop at an empty read that succeeded, or after
+// three reads in a row that gave nothing.
 
 #include <ZovozuDOZ.h>
 
@@ -63,7 +63,6 @@ int Probe(HINTERNET request, DWORD receiveMs, const char* text)
     const BOOL queried = HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, NULL);
     printf("status %d %lu %lu\n", queried ? 1 : 0, static_cast<unsigned long>(status),
            queried ? 0ul : static_cast<unsigned long>(GetLastError()));
-    unsigned long total = 0;
     for (int empty = 0, reads = 0; empty < 3 && reads < 100000; ++reads) {
         static char buffer[4096];
         DWORD got = 0;
@@ -71,12 +70,10 @@ int Probe(HINTERNET request, DWORD receiveMs, const char* text)
         const BOOL read = InternetReadFile(request, buffer, sizeof buffer - 1, &got);
         printf("read %d %lu %lu\n", read ? 1 : 0, static_cast<unsigned long>(got),
                read ? 0ul : static_cast<unsigned long>(GetLastError()));
-        total += got;
         if (read && got == 0)
             break;
         empty = got == 0 ? empty + 1 : 0;
     }
-    printf("total %lu\n", total);
     return 0;
 }
 

@@ -95,6 +95,17 @@ class Reply:
         return (head + "Connection: close\r\n\r\n").encode(), [self.body]  # until close
 
 
+CONTINUE_HEAD = b"HTTP/1.1 100 Continue\r\n\r\n"
+# Peers that read the whole request and then answer nothing that is a reply.
+NO_REPLIES = {
+    "reset": Reply("raw", b"", then="reset"),
+    "close": Reply("raw", b"", then="close"),
+    "close-in-status-line": Reply("raw", b"HTTP/1.1 20"),
+    "close-in-head": Reply("raw", b"HTTP/1.1 200 OK\r\nContent-Le"),
+    "not-http": Reply("raw", NOT_HTTP),
+}
+
+
 class RecordingServer:
     """Listens on 127.0.0.1:80, records every request's bytes and answers
     with the reply it is given."""
@@ -259,11 +270,11 @@ STATUS_ON_WIRE = b"a&b=c+d%20 e\xe9\x80?"
 
 class ProbeReport:
     """What end_then_read_probe printed: whether the end succeeded (its error
-    and milliseconds), the status query (its status or error), each read's
-    (succeeded, count, error), and the probe's own seconds."""
+    and milliseconds), the status query (its status or error), and each
+    read's (succeeded, count, error)."""
 
-    def __init__(self, text, seconds):
-        self.seconds, self.reads = seconds, []
+    def __init__(self, text):
+        self.reads = []
         for line in text.replace("\r", "").split("\n"):
             words = line.split()
             if words[:1] == ["end"]:
@@ -487,10 +498,9 @@ class EndToEnd(unittest.TestCase):
             # Each gap well within the deadline, the whole past it.
             return Reply("dribble", os.urandom(6000), pieces=4, gap=deadline * 0.4)
 
-        continue_head = b"HTTP/1.1 100 Continue\r\n\r\n"
         cases = {
             "stall-silent": (lambda deadline: Reply("silent"), 1, True),
-            "stall-after-continue": (lambda deadline: Reply("raw", b"", before=continue_head, then="hold"), 1, True),
+            "stall-after-continue": (lambda deadline: Reply("raw", b"", before=CONTINUE_HEAD, then="hold"), 1, True),
             "stall-in-body": (lambda deadline: Reply("stall", b"s" * 5000), 2, True),
             "stall-dribble": (dribble, 0, True),
             "cut-by-length": (lambda deadline: Reply("cut-length", b"c" * 250000), 0, False),
@@ -514,13 +524,8 @@ class EndToEnd(unittest.TestCase):
         stalls). Where Wine's library itself makes a reply of what came (a
         status line whose head is cut off; bytes that are not HTTP), the
         sender cannot tell: that file is Wine's reading, and is recorded."""
-        cases = {
-            "no-reply-reset": (lambda deadline: Reply("raw", b"", then="reset"), 0, False),
-            "no-reply-close": (lambda deadline: Reply("raw", b"", then="close"), 0, False),
-            "no-reply-close-in-status-line": (lambda deadline: Reply("raw", b"HTTP/1.1 20"), 0, False),
-            "no-reply-close-in-head": (lambda deadline: Reply("raw", b"HTTP/1.1 200 OK\r\nContent-Le"), 0, False),
-            "no-reply-not-http": (lambda deadline: Reply("raw", NOT_HTTP), 0, False),
-        }
+        cases = {"no-reply-" + name: (lambda deadline, reply=reply: reply, 0, False)
+                 for name, reply in NO_REPLIES.items()}
         wine_reading = {"no-reply-close-in-head": b"", "no-reply-not-http": "recorded"}
         for case, which, reply, deadline, outcome in self.run_at_once(cases):
             expected = wine_reading.get(case) if which == "wine" else None
@@ -530,25 +535,19 @@ class EndToEnd(unittest.TestCase):
     def test_what_can_be_read_where_the_sender_reads_nothing(self):
         """Whether a reply can still be read once the end of the request has
         failed, or has brought no final status, decides whether the sender
-        reads after such an end. The probe
-        makes the exchange step by step with a receive deadline of PROBE_MS,
-        against peers that answer late, partly or not at all, and with two
-        that answer well; every case at once, on both libraries."""
-        continue_head = b"HTTP/1.1 100 Continue\r\n\r\n"
+        reads after such an end. The probe makes the exchange step by step
+        with a receive deadline of PROBE_MS, against peers that answer late,
+        partly or not at all, and two that answer well; every case at once,
+        on both libraries."""
         late = 2 * PROBE_MS / 1000
-        cases = {
-            "reset": Reply("raw", b"", then="reset"),
-            "close": Reply("raw", b"", then="close"),
-            "close-in-status-line": Reply("raw", b"HTTP/1.1 20"),
-            "close-in-head": Reply("raw", b"HTTP/1.1 200 OK\r\nContent-Le"),
-            "not-http": Reply("raw", NOT_HTTP),
+        cases = dict(NO_REPLIES, **{
             "silent": Reply("silent"),
-            "continue-then-silent": Reply("raw", b"", before=continue_head, then="hold"),
+            "continue-then-silent": Reply("raw", b"", before=CONTINUE_HEAD, then="hold"),
             "reply-after-the-deadline": Reply("length", b"<late/>", delay=late),
-            "continue-then-reply-after-the-deadline": Reply("length", b"<late/>", before=continue_head, delay=late),
+            "continue-then-reply-after-the-deadline": Reply("length", b"<late/>", before=CONTINUE_HEAD, delay=late),
             "refused-401": Reply("length", b"<error>401</error>", "401 Unauthorized"),
             "empty-200": Reply("length", b""),
-        }
+        })
         probes = {"wine": lambda *args: self.wine.run(PROBE, *args)}
         if STANDIN:
             standin_probe = os.path.join(os.path.dirname(STANDIN), "end_then_read_probe")
@@ -557,10 +556,7 @@ class EndToEnd(unittest.TestCase):
         found = {}
 
         def probe(case, which):
-            status = "probe-%s-%s" % (case, which)
-            start = time.monotonic()
-            run = probes[which](str(PROBE_MS), status)
-            found[(case, which)] = (run, time.monotonic() - start)
+            found[(case, which)] = probes[which](str(PROBE_MS), "probe-%s-%s" % (case, which))
 
         threads = []
         for case, reply in cases.items():
@@ -572,10 +568,10 @@ class EndToEnd(unittest.TestCase):
         for thread in threads:
             thread.join()
         self.server.take()
-        for (case, which), (run, seconds) in sorted(found.items()):
+        for (case, which), run in sorted(found.items()):
             with self.subTest(case=case, host=which):
                 self.assertEqual(run.returncode, 0, run.stderr[-2000:])
-                said = ProbeReport(run.stdout.decode(), seconds)
+                said = ProbeReport(run.stdout.decode())
                 EndToEnd.probes.setdefault(case, {})[which] = said
                 if case in ("refused-401", "empty-200"):
                     self.assertTrue(said.reply_came())
@@ -601,9 +597,9 @@ class EndToEnd(unittest.TestCase):
         if not NORRIK_SEND_EXE:
             self.skipTest("no norrik-send.exe given")
         path = os.path.join(self.namespace.scratch, "tool-no-reply.xml")
-        for reply in (Reply("raw", b"", then="reset"), Reply("raw", b"", then="close")):
-            with self.subTest(then=reply.then):
-                self.server.reply = reply
+        for name in ("reset", "close"):
+            with self.subTest(name):
+                self.server.reply = NO_REPLIES[name]
                 run = self.wine.run(NORRIK_SEND_EXE, "demo", "secret", "anyone there?", path)
                 self.assertEqual(run.returncode, 3, run.stderr)
                 self.assertEqual(run.stderr.decode(),
