@@ -36,6 +36,9 @@ if(TARGET ZovozuPlatform)
   install(TARGETS zovozu_platform_headers EXPORT ZovozuDOZTargets)
   install(TARGETS zovozu-codec RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
   install(PROGRAMS tools/status-service DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+  # The service's package, where its launcher looks: ../share/zovozudoz.
+  install(DIRECTORY tools/status_service DESTINATION ${CMAKE_INSTALL_DATADIR}/zovozudoz COMPONENT Tools
+    PATTERN __pycache__ EXCLUDE)
 endif()
 
 install(TARGETS ZovozuDOZ EXPORT ZovozuDOZTargets
