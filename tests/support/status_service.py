@@ -2,6 +2,7 @@
 database, and stops it again."""
 
 import http.client
+import json
 import os
 import resource
 import subprocess
@@ -25,13 +26,41 @@ class StatusService:
             self.stop()
             raise RuntimeError("status-service did not start: %r" % first)
         self.port = int(first.rstrip().rstrip("/").rsplit(":", 1)[1])
-        account = self.process.stdout.readline().strip()
-        self.demo_password = account.split("demo:", 1)[1]
+        line = self.process.stdout.readline().strip()
+        self.demo_password = None
+        if line.startswith("demo account: demo:"):
+            self.demo_password = line.split("demo:", 1)[1]
+            line = self.process.stdout.readline().strip()
+        self.page = line.split(": ", 1)[1]
+        self.token = self.page.split("#token=", 1)[1]
 
     def stop(self):
         self.process.terminate()
         self.process.wait(timeout=10)
         self.process.stdout.close()
+
+    def journal(self, since=0):
+        code, _, body = self.request("GET", "/journal.json?since=%d" % since)
+        assert code == 200, code
+        return json.loads(body)
+
+    def entries(self, kind="request"):
+        """The journal's entries of one kind, oldest first."""
+        return [e for e in reversed(self.journal()["entries"]) if e["kind"] == kind]
+
+    def control(self, method, path, value=None, token=True):
+        """(status, JSON) of a change, with the service's token or `token`."""
+        headers = {"Content-Type": "application/json"}
+        if token:
+            headers["X-Status-Service-Token"] = self.token if token is True else token
+        body = None if value is None else json.dumps(value).encode()
+        code, _, reply = self.request(method, path, body, headers)
+        return code, json.loads(reply)
+
+    def set_fault(self, fault):
+        code, reply = self.control("POST", "/faults.json", {"fault": fault})
+        assert code == 201, reply
+        return reply
 
     def request(self, method, path, body=None, headers=None):
         """(status, headers, body) of one request on a fresh connection."""

@@ -64,7 +64,9 @@ def _allowed(handler):
 
 
 def _where(handler):
-    return "from the page" if handler.headers.get("X-Status-Service-Client") == "page" else "through %s" % FAULTS
+    if handler.headers.get("X-Status-Service-Client") == "page":
+        return "from the page"
+    return "through %s" % urllib.parse.urlsplit(handler.path).path
 
 
 def serve(handler, path):

@@ -77,7 +77,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                    + (b"" if self.command == "HEAD" else document))
 
     def _error_parts(self, code, message, extra_headers=()):
-        document = error_document(code, message, self.path)
+        document = error_document(code, message, getattr(self, "path", None) or "")
         if code == 401:
             extra_headers = tuple(extra_headers) + (("WWW-Authenticate", 'Basic realm="%s"' % REALM),)
         return code, document, extra_headers
