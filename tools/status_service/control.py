@@ -27,8 +27,11 @@ PAGE_HEADERS = (("Content-Security-Policy", "default-src 'self'; frame-ancestors
 JSON_TYPE = "application/json; charset=utf-8"
 
 
+ICON = "/favicon.ico"
+
+
 def handles(path):
-    return path in PAGE_FILES or path in (JOURNAL, FAULTS)
+    return path in PAGE_FILES or path in (JOURNAL, FAULTS, ICON)
 
 
 def _json(handler, code, value):
@@ -77,6 +80,9 @@ def serve(handler, path):
         name, content_type = PAGE_FILES[path]
         with open(os.path.join(_PAGE, name), "rb") as page:
             return handler.answer(200, page.read(), content_type, PAGE_HEADERS)
+    if path == ICON:
+        # Asked for by every browser: none, and nothing in the journal.
+        return handler.answer(204, b"", None, PAGE_HEADERS)
     if path == JOURNAL:
         return _journal(handler, method)
     return _faults(handler, method)
