@@ -34,6 +34,12 @@ set(ZOVOZU_STANDIN_SEND_HOST "" CACHE FILEPATH "standin_send_host of a Linux bui
 zovozu_python_test(dll.end_to_end windows_end_to_end_test.py TIMEOUT 900
   ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;PROBE=$<TARGET_FILE:end_then_read_probe>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_SEND_HOST=${ZOVOZU_STANDIN_SEND_HOST};CONFORMANCE_TABLE=${CMAKE_BINARY_DIR}/conformance.md;SLOW_STALLS=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,1,0>")
 
+# status-service --run with a host under Wine: the real DLL and the system's
+# internet library reach the service by its name; each fault kind as they
+# meet it (the rows that wait out a deadline on i686 only).
+zovozu_python_test(tool.status_service_run_wine status_service_run_test.py ARGS windows TIMEOUT 300
+  ENVIRONMENT "STATUS_SERVICE=${PROJECT_SOURCE_DIR}/tools/status-service;WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;SLOW_STALLS=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,1,0>")
+
 zovozu_python_test(tool.norrik_send_exe norrik_send_exe_test.py
   ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>")
 

@@ -38,6 +38,22 @@ class Namespace:
                 f.write("127.0.0.1 %s\n" % HOST)
 
 
+def copy_prefix(prefix, copy_name):
+    """A fresh copy of a Wine prefix beside it, for a Wine server of its own
+    (see Wine); None when `prefix` is not one."""
+    if not prefix or not os.path.exists(os.path.join(prefix, "system.reg")):
+        return None
+    copy = prefix.rstrip("/") + "-" + copy_name
+    shutil.rmtree(copy, ignore_errors=True)
+    subprocess.run(["cp", "-al", prefix, copy], check=True)
+    for name in os.listdir(prefix):
+        source = os.path.join(prefix, name)
+        if os.path.isfile(source):
+            os.remove(os.path.join(copy, name))
+            shutil.copy2(source, os.path.join(copy, name))
+    return copy
+
+
 class Wine:
     """A Wine server of its own inside the namespaces (sockets are made by
     the server, so it must live here), on its own copy of the build's prefix:
@@ -52,15 +68,8 @@ class Wine:
         crash at exit)."""
         self.wine_env = wine_env
         self.env = dict(os.environ)
-        if prefix and os.path.exists(os.path.join(prefix, "system.reg")):
-            copy = prefix.rstrip("/") + "-" + copy_name
-            shutil.rmtree(copy, ignore_errors=True)
-            subprocess.run(["cp", "-al", prefix, copy], check=True)
-            for name in os.listdir(prefix):
-                source = os.path.join(prefix, name)
-                if os.path.isfile(source):
-                    os.remove(os.path.join(copy, name))
-                    shutil.copy2(source, os.path.join(copy, name))
+        copy = copy_prefix(prefix, copy_name)
+        if copy:
             self.env["ZOVOZU_WINEPREFIX"] = copy
         os.makedirs(self.env.get("ZOVOZU_WINEPREFIX", "/tmp/wine-prefix"), exist_ok=True)
         quiet = dict(stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
