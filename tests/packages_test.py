@@ -20,7 +20,12 @@ DOCS = {"share/doc/ZovozuDOZ/" + name for name in DOC_FILES + ("LICENSE",)}
 CMAKE_FILES = ("ZovozuDOZConfig.cmake", "ZovozuDOZConfigVersion.cmake", "ZovozuDOZTargets.cmake",
                "ZovozuDOZTargets-release.cmake")
 CMAKE_PACKAGE = {"lib/cmake/ZovozuDOZ/" + name for name in CMAKE_FILES}
-TOOLS = {"bin/norrik-send", "bin/status-service", "bin/zovozu-codec"}
+# status-service's package, file for file as the source tree holds it.
+_SERVICE_HOME = os.path.join(os.path.dirname(__file__), "..", "tools")
+SERVICE_PACKAGE = {"share/zovozudoz/" + os.path.relpath(os.path.join(folder, name), _SERVICE_HOME)
+                   for folder, folders, names in os.walk(os.path.join(_SERVICE_HOME, "status_service"))
+                   for name in names if "__pycache__" not in folder}
+TOOLS = {"bin/norrik-send", "bin/status-service", "bin/zovozu-codec"} | SERVICE_PACKAGE
 MANUAL_PAGES = {"share/man/man1/%s.1.gz" % tool for tool in ("norrik-send", "status-service", "zovozu-codec")}
 LINUX = DOCS | CMAKE_PACKAGE | TOOLS | MANUAL_PAGES | {
     "include/ZovozuDOZ.h", "include/zovozu-platform/windows.h", "include/zovozu-platform/wininet.h",
