@@ -113,7 +113,7 @@ class FaultKinds(unittest.TestCase):
                     self.assertEqual(end, "closed")
                     code = int(kind.split("=")[1]) if kind.startswith("status") else 200
                     self.assertTrue(head.startswith(b"HTTP/1.1 %d " % code), head)
-                    self.assertEqual(int(length.group(1)), len(body))
+                    self.assertEqual(length and int(length.group(1)), None if code == 204 else len(body))
                     self.assertEqual(body == b"", code == 204)
                     if code == 503:
                         self.assertIn(b"<code>503</code>", body)

@@ -59,7 +59,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                  "Server: " + self.version_string(), "Date: " + email.utils.formatdate(usegmt=True)]
         if content_type:
             lines.append("Content-Type: " + content_type)
-        lines.append("Content-Length: %d" % length)
+        if code not in (204, 304):  # which carry no body, and no length
+            lines.append("Content-Length: %d" % length)
         lines += ["%s: %s" % header for header in extra_headers]
         if self.close_connection:
             lines.append("Connection: close")
