@@ -143,28 +143,33 @@ def serve(options, args, command):
         temporary = tempfile.TemporaryDirectory(prefix="status-service-")
         path = os.path.join(temporary.name, "statuses.sqlite")
 
+    servers = []
+    database = None
+
     def give_up(message):
+        for server in servers:
+            server.server_close()
+        if database is not None:
+            database.close()
         if temporary is not None:
             temporary.cleanup()
         options.exit(2, "status-service: %s\n" % message)
 
-    state = {"faults": Faults(), "token": args.token or secrets.token_urlsafe(16), "verbose": args.verbose}
     # Listening first: a start that fails leaves the database as it was.
-    servers = []
     try:
         if command is None:
-            servers.append(Server((args.listen, args.port), state))
+            servers.append(Server((args.listen, args.port)))
         else:
-            servers.append(Server(("127.0.0.1", 80), state))
-            servers.append(Server(None, state, listening=isolation.page_socket(args.inside_namespaces)))
+            servers.append(Server(("127.0.0.1", 80)))
+            servers.append(Server(None, listening=isolation.page_socket(args.inside_namespaces)))
     except OSError as error:
         where = "%s:%d" % (args.listen, args.port) if command is None else "127.0.0.1:80"
         give_up("cannot listen on %s: %s" % (where, error.strerror or error))
     demo_password = None
     try:
         database = Database(path)
-        state["store"] = store = Store(database)
-        state["journal"] = journal = Journal(database, args.journal_size)
+        store = Store(database)
+        journal = Journal(database, args.journal_size)
         if not store.has_users():
             # An account the user names is theirs, with their password.
             demo_password = dict(args.add_user).get("demo") or secrets.token_urlsafe(9)
@@ -172,9 +177,9 @@ def serve(options, args, command):
         for name, password in args.add_user:
             store.set_user(name, password)
     except sqlite3.Error as error:
-        for server in servers:
-            server.server_close()
         give_up("cannot use the database %s: %s" % (path, error))
+    state = {"store": store, "journal": journal, "faults": Faults(),
+             "token": args.token or secrets.token_urlsafe(16), "verbose": args.verbose}
     for server in servers:
         for name, value in state.items():
             setattr(server, name, value)

@@ -6,6 +6,7 @@ without the service's leave (which it never gives)."""
 import hmac
 import json
 import os
+import sqlite3
 import urllib.parse
 
 from . import VERSION, faults
@@ -83,9 +84,13 @@ def serve(handler, path):
     if path == ICON:
         # Asked for by every browser: none, and nothing in the journal.
         return handler.answer(204, b"", None, PAGE_HEADERS)
-    if path == JOURNAL:
-        return _journal(handler, method)
-    return _faults(handler, method)
+    try:
+        if path == JOURNAL:
+            return _journal(handler, method)
+        return _faults(handler, method)
+    except sqlite3.Error:
+        # Another writer holds the database, or it fails: said, not dropped.
+        return _refuse(handler, 503, "the database is busy or failing, try again", (("Retry-After", "1"),))
 
 
 def _journal(handler, method):

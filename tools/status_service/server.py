@@ -38,6 +38,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_one_request(self):
         self.server.connections.reading(self.request)
         self._started = time.monotonic()
+        # Nothing of the connection's previous request may pass for this one's.
+        self.headers = self.path = None
         super().handle_one_request()
 
     def parse_request(self):
@@ -78,7 +80,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                    + (b"" if self.command == "HEAD" else document))
 
     def _error_parts(self, code, message, extra_headers=()):
-        document = error_document(code, message, getattr(self, "path", None) or "")
+        document = error_document(code, message, self.path or "")
         if code == 401:
             extra_headers = tuple(extra_headers) + (("WWW-Authenticate", 'Basic realm="%s"' % REALM),)
         return code, document, extra_headers
@@ -86,7 +88,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def send_error(self, code, message=None, explain=None):
         # The request line or head could not be read: kept, answered, closed.
         self.close_connection = True
-        entry = self._begin(None, None) if getattr(self, "command", None) or self.raw_requestline else None
+        entry = self._begin(None, None)
         code, document, extra = self._error_parts(code, message or _phrase(code))
         self.answer(code, document, XML, extra)
         self._end(entry, code, len(document), "refused: " + (message or _phrase(code)))
@@ -95,10 +97,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def _begin(self, body, fault):
         headers = [[name, shown_authorization(value) if name.lower() == "authorization" else value]
-                   for name, value in (self.headers.items() if getattr(self, "headers", None) else [])]
+                   for name, value in (self.headers.items() if self.headers else [])]
         entry = {"kind": "request", "peer": "%s:%d" % self.client_address[:2],
-                 "method": getattr(self, "command", None), "path": getattr(self, "path", None),
-                 "version": getattr(self, "request_version", None),
+                 "method": self.command, "path": self.path, "version": self.request_version,
                  "request_line": self.raw_requestline.decode("latin-1").rstrip("\r\n"),
                  "headers": headers, "user": claimed_user(self.headers.get("Authorization")) if headers else None,
                  "fault": fault.name() if fault else None, "state": "answering", "answer": None}
@@ -128,8 +129,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         fault = self.server.faults.take(claimed_user(self.headers.get("Authorization")))
         entry = self._begin(body, fault)
         if fault is not None and fault.replaces_answer:
-            code = length = None
-            answer = None
+            code = length = answer = None
             if fault.kind == "status":
                 code = fault.value
                 if 200 <= code < 300:
@@ -141,12 +141,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             outcome = faults.answer_instead(self, fault, answer)
             return self._end(entry, code, length, outcome)
         code, document, extra, stored = process()
-        if self.command == "HEAD":
-            document_sent = b""
-        else:
-            document_sent = document
         head = self.head(code, len(document), XML, extra)
-        outcome = faults.deliver(self, fault, head, document_sent)
+        outcome = faults.deliver(self, fault, head, b"" if self.command == "HEAD" else document)
         self._end(entry, code, len(document), outcome, stored)
 
     # The status API
@@ -249,18 +245,20 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     allow_reuse_address = True
     request_queue_size = BACKLOG
 
-    def __init__(self, address, state, listening=None):
-        """`state`: what the service's servers share (store, journal,
-        faults, token, verbose); `listening`: a socket already bound, used
-        in place of binding `address`."""
+    # What the service's servers share, set by its start: store, journal,
+    # faults, token, verbose.
+    store = journal = faults = token = None
+    verbose = False
+
+    def __init__(self, address, listening=None):
+        """`listening`: a socket already bound, used in place of binding
+        `address`."""
         super().__init__(address, Handler, bind_and_activate=listening is None)
         if listening is not None:
             self.socket.close()
             self.socket = listening
             self.server_address = listening.getsockname()
             self.socket.listen(self.request_queue_size)
-        for name, value in state.items():
-            setattr(self, name, value)
         limit = resource.getrlimit(resource.RLIMIT_NOFILE)[0]
         room = MAX_CONNECTIONS if limit == resource.RLIM_INFINITY else min(MAX_CONNECTIONS, limit - 32)
         self.connections = Connections(max(room, 4))
