@@ -1,5 +1,5 @@
 // The wide-to-ANSI conversion never writes past the destination's capacity
-// and renders every character in exactly one byte.
+// and, in Windows-1252, renders every UTF-16 unit in exactly one byte.
 
 #include <windows.h>
 
@@ -16,16 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::u16string text;
     for (size_t i = 1; i + 1 < size; i += 2)
         text += static_cast<char16_t>(data[i] | data[i + 1] << 8);
-    // Characters as the conversion counts them: a surrogate pair is one.
+    // A surrogate pair, which the code page lacks, gives one "?" per unit.
     int characters = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == 0)
-            break;
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            ++i;
+    while (characters < static_cast<int>(text.size()) && text[characters] != 0)
         ++characters;
-    }
     // Exactly `capacity` bytes: ASan reports any write beyond them.
     char* destination = static_cast<char*>(malloc(capacity > 0 ? capacity : 1));
     const int written = WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, capacity > 0 ? destination : nullptr, capacity,

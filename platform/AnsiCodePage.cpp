@@ -1,46 +1,144 @@
-// Wide-to-ANSI conversion. The device's ANSI code page is Windows-1252: one
-// byte per character, and a character it lacks becomes the default "?".
+// Wide-to-ANSI conversion in the device's ANSI code page (CodePages.h),
+// through the C library's conversions. As on the device, a character the code
+// page lacks becomes the default character, once for each of its UTF-16
+// units: a surrogate pair gives two.
 
+#include "platform/CodePages.h"
 #include "platform/Failure.h"
 #include "platform/TestSeam.h"
 #include "platform/WideStrings.h"
 
 #include <windows.h>
 
+#include <iconv.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace {
 
-const UINT kWindows1252 = 1252;
+using namespace zovozu_platform;
 
-// Windows-1252's bytes 0x80..0x9F; 0 where the code page defines no character.
-const uint16_t kHighControlsBlock[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+// One conversion descriptor, released on every path.
+class Conversion {
+public:
+    explicit Conversion(const char* to) : descriptor_(iconv_open(to, "UTF-16LE")) {}
+    ~Conversion()
+    {
+        if (valid())
+            iconv_close(descriptor_);
+    }
+    Conversion(const Conversion&) = delete;
+    Conversion& operator=(const Conversion&) = delete;
+    bool valid() const { return descriptor_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return descriptor_; }
+
+private:
+    iconv_t descriptor_;
 };
 
-// The byte for one character, or -1 when the code page lacks it.
-int AnsiByte(uint32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<int>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kHighControlsBlock[i] != 0 && kHighControlsBlock[i] == c)
-            return 0x80 + i;
+// Where the converted bytes go: counted only, or written within the
+// destination's size.
+class Output {
+public:
+    Output(char* destination, size_t size) : destination_(destination), size_(size) {}
+    bool Put(const char* bytes, size_t count)
+    {
+        if (destination_ != nullptr) {
+            if (count > size_ - written_)
+                return false;
+            memcpy(destination_ + written_, bytes, count);
+        }
+        written_ += count;
+        return true;
     }
-    return -1;
+    size_t written() const { return written_; }
+
+private:
+    char* destination_;
+    size_t size_;
+    size_t written_ = 0;
+};
+
+bool IsHighSurrogate(uint32_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(uint32_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+enum class Outcome { Converted, NoRoom, Failed };
+
+// Converts `length` UTF-16 units. iconv stops at each character it cannot
+// take (one the code page lacks, or a lone surrogate), which is replaced and
+// stepped over.
+Outcome Convert(iconv_t descriptor, LPCWSTR source, size_t length, char replacement, Output& output, bool& replaced)
+{
+    // iconv reads bytes: the source as UTF-16LE, whatever the machine's order.
+    char units[512];
+    char converted[1024];
+    size_t done = 0;
+    while (done < length) {
+        const size_t take = length - done < sizeof units / 2 ? length - done : sizeof units / 2;
+        for (size_t i = 0; i < take; ++i) {
+            units[2 * i] = static_cast<char>(source[done + i] & 0xFF);
+            units[2 * i + 1] = static_cast<char>(source[done + i] >> 8);
+        }
+        char* in = units;
+        size_t inLeft = take * 2;
+        while (inLeft > 0) {
+            char* out = converted;
+            size_t outLeft = sizeof converted;
+            const size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
+            const int error = errno;
+            if (!output.Put(converted, static_cast<size_t>(out - converted)))
+                return Outcome::NoRoom;
+            if (result != static_cast<size_t>(-1) || error == E2BIG)
+                continue;
+            if (error != EILSEQ && error != EINVAL)
+                return Outcome::Failed;
+            // EINVAL: a high surrogate at the end of this slice, whose low
+            // half may start the next one.
+            const size_t at = done + (take * 2 - inLeft) / 2;
+            const bool pair = IsHighSurrogate(source[at]) && at + 1 < length && IsLowSurrogate(source[at + 1]);
+            if (error == EINVAL && pair) {
+                done = at;
+                break;
+            }
+            const size_t skipped = pair ? 2 : 1;
+            for (size_t i = 0; i < skipped; ++i) {
+                if (!output.Put(&replacement, 1))
+                    return Outcome::NoRoom;
+            }
+            replaced = true;
+            in += 2 * skipped;
+            inLeft -= 2 * skipped;
+        }
+        if (inLeft == 0)
+            done += take;
+    }
+    // Code pages that combine characters hold the last one back until told
+    // the text has ended.
+    char* out = converted;
+    size_t outLeft = sizeof converted;
+    if (iconv(descriptor, nullptr, nullptr, &out, &outLeft) == static_cast<size_t>(-1))
+        return Outcome::Failed;
+    return output.Put(converted, static_cast<size_t>(out - converted)) ? Outcome::Converted : Outcome::NoRoom;
 }
 
 } // namespace
-
-using namespace zovozu_platform;
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR destination,
                         int destinationSize, LPCSTR defaultChar, LPBOOL usedDefaultChar)
 {
     const OperationScope operation("WideCharToMultiByte");
-    if (codePage != CP_ACP && codePage != kWindows1252) {
+    const UINT page = codePage == CP_ACP ? AnsiCodePage() : codePage;
+    const char* conversionName = CodePageConversionName(page);
+    if (conversionName == nullptr) {
         return Fail(ERROR_INVALID_PARAMETER, 0);
     }
     if ((flags & ~static_cast<DWORD>(WC_NO_BEST_FIT_CHARS)) != 0) {
@@ -60,29 +158,25 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
             return Fail(ERROR_INVALID_PARAMETER, 0);
         }
     }
-    const char replacement = defaultChar != nullptr ? defaultChar[0] : '?';
-    const bool measureOnly = destinationSize == 0;
+    const Conversion conversion(conversionName);
+    if (!conversion.valid()) {
+        return Fail(ERROR_NOT_ENOUGH_MEMORY, 0, ErrnoCause(errno));
+    }
+    Output output(destinationSize > 0 ? destination : nullptr, static_cast<size_t>(destinationSize));
     bool replaced = false;
-    size_t written = 0;
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = source[i];
-        // A surrogate pair is one character, which Windows-1252 lacks.
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && source[i + 1] >= 0xDC00 && source[i + 1] <= 0xDFFF) {
-            ++i;
-            c = 0x10000;
-        }
-        const int byte = AnsiByte(c);
-        if (byte < 0)
-            replaced = true;
-        if (!measureOnly) {
-            if (written == static_cast<size_t>(destinationSize)) {
-                return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
-            }
-            destination[written] = byte < 0 ? replacement : static_cast<char>(byte);
-        }
-        ++written;
+    const char replacement = defaultChar != nullptr ? defaultChar[0] : '?';
+    switch (Convert(conversion.get(), source, length, replacement, output, replaced)) {
+    case Outcome::NoRoom:
+        return Fail(ERROR_INSUFFICIENT_BUFFER, 0);
+    case Outcome::Failed:
+        return Fail(ERROR_NO_UNICODE_TRANSLATION, 0, ErrnoCause(errno));
+    case Outcome::Converted:
+        break;
+    }
+    if (output.written() > INT_MAX) {
+        return Fail(ERROR_INVALID_PARAMETER, 0);
     }
     if (usedDefaultChar != nullptr)
         *usedDefaultChar = replaced ? TRUE : FALSE;
-    return static_cast<int>(written);
+    return static_cast<int>(output.written());
 }

@@ -28,6 +28,7 @@
     X(DeleteFileW, CORE)              \
     X(_snwprintf, CORE)               \
     X(lstrlenW, CORE)                 \
+    X(GetACP, EXTRA)                  \
     X(GetLastError, EXTRA)            \
     X(SetLastError, EXTRA)
 
@@ -37,6 +38,7 @@
     X(ZovozuPlatformClearRoutes)    \
     X(ZovozuPlatformFailNext)       \
     X(ZovozuPlatformSetTimeouts)    \
+    X(ZovozuPlatformSetCodePage)    \
     X(ZovozuPlatformLastFailure)
 
 // The calls a test can make fail (ZovozuPlatformFailNext), each under its own

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, StatusBody,
                                            StatusCase{"AlreadyEncoded", u"caf%C3%A9+%26", "status=caf%C3%A9+%26"},
                                            StatusCase{"Latin1", u"caf\u00e9", "status=caf\xe9"},
                                            StatusCase{"Euro", u"5 \u20ac", "status=5 \x80"},
-                                           StatusCase{"NotInTheCodePage", u"\u4e2d\U0001F600.", "status=\?\?."},
+                                           StatusCase{"NotInTheCodePage", u"\u4e2d\U0001F600.", "status=\?\?\?."},
                                            StatusCase{"Empty", u"", "status="}, StatusCase{"Null", nullptr, "status="}),
                          zovozu_test::CaseName<StatusCase>);
 

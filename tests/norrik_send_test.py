@@ -1,5 +1,6 @@
 """norrik-send against tools/status-service, as a person uses it."""
 
+import base64
 import fcntl
 import os
 import socket
@@ -64,6 +65,58 @@ class NorrikSendTest(unittest.TestCase):
         # Unencoded, "+" is a space and "&" ends the field, as for any form.
         self.run_tool("--raw", "ana", "s3cret", "1+1&x", self.reply)
         self.assertEqual(self.stored_text(), "1 1")
+
+    def test_raw_warns_of_what_the_service_will_not_read_as_given(self):
+        syntax = ('norrik-send: warning: STATUS holds "&", "=", "+", which --raw sends as they are, and the '
+                  'service reads the body as a form: "&" ends the status, "=" separates a name from its value, '
+                  '"+" is a space and "%" starts an escape\n')
+        lacks = ('norrik-send: warning: code page %d lacks %s in STATUS: with --raw, each goes out as "?" or as a '
+                 'similar character (without --raw the status goes out form-encoded, whole)\n')
+        japanese = "\u3053\u3093\u306b\u3061\u306f"
+        cases = [
+            # args, the warnings, the body that went out
+            (["a&b=c+d&e"], syntax, b"status=a&b=c+d&e"),
+            # Shift-JIS, each UTF-16 unit of a character it lacks a "?".
+            (["--code-page", "932", japanese + " caf\u00e9 \U0001F600\u00e9"],
+             lacks % (932, '"\u00e9", "\U0001F600"'), ("status=" + japanese + " caf? ???").encode("cp932")),
+            (["caf\u00e9 \u20ac \u4e2d"], lacks % (1252, '"\u4e2d"'), b"status=caf\xe9 \x80 ?"),
+            (["plain text, 100 percent"], "", b"status=plain text, 100 percent"),
+        ]
+        for args, warnings, body in cases:
+            with self.subTest(args=args):
+                run = self.run_tool("--raw", "ana", "s3cret", *args, self.reply)
+                self.assertEqual(run.returncode, 0, run.stderr)
+                said = run.stderr.decode()
+                self.assertTrue(said.startswith(warnings + "norrik-send: 999: "), said)
+                self.assertEqual(base64.b64decode(self.service.entries()[-1]["body"]["base64"]), body)
+        # As the service reads a form: the status ends at the first "&".
+        self.run_tool("--raw", "ana", "s3cret", "a&b=c+d&e", self.reply)
+        self.assertEqual(self.stored_text(), "a")
+
+    def test_code_page_is_a_setting_of_the_device(self):
+        for value in ("9999", "65001", "1252x", "", "-1"):
+            with self.subTest(value=value):
+                run = self.run_tool("--code-page", value, "ana", "s3cret", "x", self.reply)
+                self.assertEqual(run.returncode, 2)
+                self.assertTrue(run.stderr.decode().startswith(
+                    'norrik-send: --code-page takes 874, 932, 936, 949, 950 or 1250-1258, not "%s"' % value))
+        # Credentials go out in the code page, and a service that reads the
+        # same code page takes them.
+        user, password = "\u0430\u043d\u044f", "\u043f\u0430\u0440\u043e\u043b\u044c"  # Cyrillic
+        service = StatusService("--code-page", "1251", "--add-user", "%s:%s" % (user, password))
+        try:
+            route = ["--connect-to", "status.norrik.example:80:127.0.0.1:%d" % service.port]
+            sent = []
+            for page in ("1251", "1252"):
+                run = subprocess.run([NORRIK_SEND, *route, "--code-page", page, user, password, "hi", self.reply],
+                                     capture_output=True, timeout=60)
+                sent.append(run.returncode)
+            headers = [dict(e["headers"])["Authorization"] for e in service.entries()]
+        finally:
+            service.stop()
+        # Code page 1252 has no Cyrillic: "???", refused.
+        self.assertEqual(sent, [0, 4])
+        self.assertEqual(headers, ["Basic " + user, "Basic ???"])
 
     def test_a_refusal_by_the_service_is_said_and_has_its_own_exit_status(self):
         for how, args, stdin in (("wrong password", ["ana", "wrong"], None),
@@ -157,17 +210,44 @@ class NorrikSendTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.reply))
 
     def test_lengths_are_checked_and_named_before_anything_is_sent(self):
+        kana = "\u3042"  # two bytes in code page 932, one "?" in 1252
         cases = [
-            (["--raw", "ana", "s3cret", "x" * 993], "status is 993 bytes; the limit is 992"),
+            (["--raw", "ana", "s3cret", "x" * 993], "status is 993 bytes in code page 1252; the limit is 992"),
             (["ana", "s3cret", "\u00e9" * 166], "status is 996 bytes once form-encoded; the limit is 992"),
-            (["ana", "p" * 690, "x"], "user, \":\" and password are 694 bytes; the limit is 693"),
+            (["ana", "p" * 690, "x"], "user, \":\" and password are 694 bytes in code page 1252; the limit is 693"),
+            (["--code-page", "932", "--raw", "ana", "s3cret", kana * 497],
+             "status is 994 bytes in code page 932; the limit is 992"),
+            (["--code-page", "932", kana * 174, kana * 173, "x"],
+             "user, \":\" and password are 695 bytes in code page 932; the limit is 693"),
+            # An emoji is two units, each a "?" of its own.
+            (["--raw", "ana", "s3cret", "\U0001F600" * 497], "status is 994 bytes in code page 1252; the limit is 992"),
         ]
         for args, message in cases:
             with self.subTest(message):
+                before = len(self.service.entries())
                 run = self.run_tool(*args, self.reply)
                 self.assertEqual(run.returncode, 2)
                 self.assertIn(message, run.stderr.decode())
                 self.assertFalse(os.path.exists(self.reply))
+                self.assertEqual(len(self.service.entries()), before, "nothing was sent")
+
+    def test_what_fills_a_limit_in_the_code_page_goes_out_whole(self):
+        # 173 + 1 + 173 two-byte characters: 693 bytes of credentials; 496 of
+        # them: 992 bytes of status. The service reads them in the same code
+        # page and takes them.
+        user, password, status = "\u3044" * 173, "\u3042" * 173, "\u3042" * 496
+        service = StatusService("--code-page", "932", "--add-user", "%s:%s" % (user, password))
+        try:
+            route = ["--connect-to", "status.norrik.example:80:127.0.0.1:%d" % service.port]
+            run = subprocess.run([NORRIK_SEND, *route, "--code-page", "932", "--raw", user, password, status,
+                                  self.reply], capture_output=True, timeout=60)
+            entry = service.entries()[-1]
+        finally:
+            service.stop()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual(self.stored_text(), status)
+        self.assertEqual(base64.b64decode(entry["body"]["base64"]), b"status=" + status.encode("cp932"))
+        self.assertEqual(entry["encoding"], "Windows-932")
 
     def test_the_reply_is_saved_for_certain_or_said_not_to_be(self):
         fifo = os.path.join(self.scratch.name, "fifo")

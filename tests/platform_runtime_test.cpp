@@ -23,7 +23,7 @@ ZOVOZU_PRINT_CASE_BY_NAME(ConversionCase)
 
 class AnsiConversion : public ::testing::TestWithParam<ConversionCase> {};
 
-TEST_P(AnsiConversion, RendersEachCharacterInOneByte)
+TEST_P(AnsiConversion, RendersEachCharacterInTheCodePage)
 {
     const ConversionCase& c = GetParam();
     std::string buffer((c.text.size() + 1) * 2 + 4, '#');
@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"Latin1", u"caf\u00e9 \u00ff\u00a0", "caf\xe9 \xff\xa0", false},
                       ConversionCase{"EuroAndQuotes", u"\u20ac\u201c\u201d\u0152\u0178", "\x80\x93\x94\x8c\x9f", false},
                       ConversionCase{"Cjk", u"a\u4e2db", "a?b", true},
-                      ConversionCase{"SurrogatePairIsOneCharacter", u"a\U0001F600b", "a?b", true},
+                      // As the system's conversion (measured under Wine): one "?" per unit.
+                      ConversionCase{"SurrogatePairIsTwoUnits", u"a\U0001F600b", "a??b", true},
                       ConversionCase{"LoneSurrogates",
                                      u"a\xd800\x62\xdc00", // a, lone high, b, lone low
                                      "a?b?", true},

@@ -14,6 +14,12 @@
 ZOVOZU_PLATFORM_API BOOL ZovozuPlatformAddRoute(const char* rule);
 ZOVOZU_PLATFORM_API void ZovozuPlatformClearRoutes(void);
 
+// The device's ANSI code page, a setting of the device: 874, 932, 936, 949,
+// 950 or 1250-1258 (1252 until set). It holds for the whole process, every
+// conversion from the next one on. FALSE, and nothing changed, for a code
+// page the stand-in does not carry.
+ZOVOZU_PLATFORM_API BOOL ZovozuPlatformSetCodePage(UINT codePage);
+
 // Why the last failing platform operation on this thread failed, beyond the
 // error it set: filled in, and TRUE, once one has failed (FALSE and empty
 // texts before). The texts stay valid until the thread's next failure.

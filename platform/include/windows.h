@@ -74,26 +74,33 @@ typedef uintptr_t DWORD_PTR;
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_INVALID_NAME 123
 #define ERROR_INVALID_FLAGS 1004
+#define ERROR_NO_UNICODE_TRANSLATION 1113
 
 // Extra: the calling thread's last error. The library reports results, not
 // errors, and does not read it.
 ZOVOZU_PLATFORM_API DWORD WINAPI GetLastError(void);
 ZOVOZU_PLATFORM_API void WINAPI SetLastError(DWORD error);
 
-// Wide-to-ANSI conversion. The ANSI code page is Windows-1252.
+// Wide-to-ANSI conversion in the device's ANSI code page: Windows-1252 unless
+// the host chose another (ZovozuPlatformSetCodePage, <ZovozuPlatformControl.h>).
 #define CP_ACP 0
 #define WC_NO_BEST_FIT_CHARS 0x00000400
 
+// Extra: the device's ANSI code page.
+ZOVOZU_PLATFORM_API UINT WINAPI GetACP(void);
+
 // Relied on: CP_ACP with flags 0, a terminated source (-1) and a destination
-// of `destinationSize` bytes: Windows-1252, one byte per character (0x00-0x7F
-// and 0xA0-0xFF as themselves, the code page's 0x80-0x9F characters, the
-// euro sign to 0x80, to their bytes, anything else, a surrogate pair as one,
-// to "?"); returns the bytes written, terminator included; never writes past
-// `destinationSize` and returns 0 (ERROR_INSUFFICIENT_BUFFER) when the text
-// does not fit.
-// Extra: code page 1252 by number, WC_NO_BEST_FIT_CHARS (no best fit either
-// way), a counted source, `defaultChar` and `usedDefaultChar`, and
-// `destinationSize` 0 to measure.
+// of `destinationSize` bytes: the ANSI code page's bytes, one or (in the
+// double-byte code pages 932, 936, 949 and 950) two for each character, and
+// "?" for each UTF-16 unit of a character the code page lacks (a surrogate
+// pair gives "??", a lone surrogate "?"); returns the bytes written,
+// terminator included; never writes past `destinationSize` and returns 0
+// (ERROR_INSUFFICIENT_BUFFER) when the text does not fit. At most two bytes
+// for each UTF-16 unit.
+// Extra: the code pages 874, 932, 936, 949, 950 and 1250-1258 by number,
+// WC_NO_BEST_FIT_CHARS (no best fit either way: a character the code page
+// lacks is never given a similar one), a counted source, `defaultChar` and
+// `usedDefaultChar`, and `destinationSize` 0 to measure.
 ZOVOZU_PLATFORM_API int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength,
                                                    LPSTR destination, int destinationSize, LPCSTR defaultChar,
                                                    LPBOOL usedDefaultChar);

@@ -21,7 +21,8 @@ const char kUsageHead[] =
     "\n"
     "options:\n"
     "  --raw                    send STATUS as it is; by default it is form-encoded\n"
-    "                           (percent-encoding of its UTF-8 bytes)\n"
+    "                           (percent-encoding of its UTF-8 bytes); warns of\n"
+    "                           characters the service will not read as given\n"
     "  --password-file FILE     read the password from the first line of FILE\n"
     "                           (- for standard input) instead of an argument\n";
 const char kUsageRouting[] =
@@ -29,11 +30,19 @@ const char kUsageRouting[] =
     "                           connect to H2:P2 where the service H1:P1 is asked\n"
     "                           for (curl's syntax; empty fields match any);\n"
     "                           may be given more than once\n";
+const char kUsageCodePage[] =
+    "  --code-page N            the device's ANSI code page, in which USER, PASSWORD\n"
+    "                           and a --raw STATUS go out: 874, 932, 936, 949, 950\n"
+    "                           or 1250-1258 (default 1252)\n";
 const char kUsageTail[] =
     "  --help                   this text\n"
     "  --version                the version\n"
     "  --                       what follows is USER, PASSWORD, STATUS and OUTPUT,\n"
     "                           even when it starts with \"-\" (a status \"-5 degrees\")\n"
+    "\n"
+    "The limits (693 bytes for USER, \":\" and PASSWORD, 992 for STATUS) count\n"
+    "bytes of the ANSI code page in force, two for each character of a\n"
+    "double-byte code page.\n"
     "\n"
     "The reply goes to a new file beside OUTPUT first, and replaces OUTPUT only\n"
     "once it is whole: OUTPUT is never seen half written. That a new file can be\n"
@@ -124,19 +133,6 @@ std::string Grouped(size_t number)
     return digits;
 }
 
-// The length of the text in the device's ANSI code page: a byte for each
-// character (a surrogate pair is one).
-size_t AnsiLength(const std::u16string& text)
-{
-    size_t length = 0;
-    for (size_t i = 0; i < text.size(); ++i, ++length) {
-        if (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF)
-            ++i;
-    }
-    return length;
-}
-
 // The first `limit` bytes of the file (fewer when it is shorter; none when
 // it cannot be read).
 std::string ReadStart(Host& host, const std::u16string& path, size_t limit)
@@ -150,14 +146,87 @@ std::string ReadStart(Host& host, const std::u16string& path, size_t limit)
     return bytes;
 }
 
-std::string Meaning(int result)
+// The lengths were checked before sending: what is left to blame.
+std::string Meaning(int result, Host& host)
 {
     std::string meaning = NorrikResultMeaning(result);
-    if (result == NORRIK_HEADERS_FAILED)
-        meaning += " (user, \":\" and password longer than " + std::to_string(NORRIK_MAX_CREDENTIALS) + " bytes?)";
-    else if (result == NORRIK_SEND_FAILED)
-        meaning += " (nothing listening, or a status longer than " + std::to_string(NORRIK_MAX_STATUS) + " bytes?)";
+    if (result == NORRIK_SEND_FAILED)
+        meaning += " (" + host.SendFailureHint() + ")";
     return meaning;
+}
+
+// The characters of the text, each as one or two UTF-16 units.
+std::vector<std::u16string> Characters(const std::u16string& text)
+{
+    std::vector<std::u16string> characters;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                          text[i + 1] <= 0xDFFF;
+        characters.push_back(text.substr(i, pair ? 2 : 1));
+        if (pair)
+            ++i;
+    }
+    return characters;
+}
+
+// "a", "b", "c": each named once, in the order they come.
+std::string Listed(const std::vector<std::u16string>& characters)
+{
+    std::vector<std::u16string> seen;
+    std::string out;
+    for (const std::u16string& c : characters) {
+        bool again = false;
+        for (const std::u16string& s : seen)
+            again = again || s == c;
+        if (again)
+            continue;
+        seen.push_back(c);
+        if (!out.empty())
+            out += ", ";
+        out += "\"" + Printable(c) + "\"";
+    }
+    return out;
+}
+
+// A raw status goes out as it is: say, before it is sent, what the service
+// will not read as given.
+void WarnOfRawStatus(const std::u16string& status, Host& host)
+{
+    std::vector<std::u16string> syntax;
+    std::vector<std::u16string> lacked;
+    for (const std::u16string& c : Characters(status)) {
+        if (c == u"&" || c == u"=" || c == u"+" || c == u"%")
+            syntax.push_back(c);
+        else if (host.Lacks(c))
+            lacked.push_back(c);
+    }
+    if (!syntax.empty())
+        std::fprintf(stderr,
+                     "norrik-send: warning: STATUS holds %s, which --raw sends as they are, and the service reads "
+                     "the body as a form: \"&\" ends the status, \"=\" separates a name from its value, \"+\" is a "
+                     "space and \"%%\" starts an escape\n",
+                     Listed(syntax).c_str());
+    if (!lacked.empty())
+        std::fprintf(stderr,
+                     "norrik-send: warning: code page %u lacks %s in STATUS: with --raw, each goes out as \"?\" or as "
+                     "a similar character (without --raw the status goes out form-encoded, whole)\n",
+                     host.CodePage(), Listed(lacked).c_str());
+}
+
+// --code-page N; false when refused (reported).
+bool SetCodePage(const std::u16string& value, Host& host)
+{
+    unsigned codePage = 0;
+    bool number = !value.empty() && value.size() <= 5;
+    for (char16_t c : value) {
+        number = number && c >= u'0' && c <= u'9';
+        codePage = codePage * 10 + (number ? static_cast<unsigned>(c - u'0') : 0);
+    }
+    std::string why = "--code-page takes 874, 932, 936, 949, 950 or 1250-1258, not \"" + Printable(value) + "\"";
+    if (number && host.SetCodePage(codePage, why))
+        return true;
+    UsageError(why);
+    return false;
 }
 
 // What the command line asks for, once read.
@@ -191,11 +260,13 @@ int ParseOptions(const std::vector<Argument>& args, Host& host, Options& options
             std::fputs(kUsageHead, stdout);
             if (host.CanRoute())
                 std::fputs(kUsageRouting, stdout);
+            if (host.CanSetCodePage())
+                std::fputs(kUsageCodePage, stdout);
             std::fputs(kUsageTail, stdout);
             return kStop;
         } else if (arg == u"--raw") {
             options.raw = true;
-        } else if (arg == u"--password-file" || arg == u"--connect-to") {
+        } else if (arg == u"--password-file" || arg == u"--connect-to" || arg == u"--code-page") {
             if (i + 1 == args.size())
                 return UsageError(Printable(arg) + " needs a value");
             const Argument& value = args[++i];
@@ -205,6 +276,9 @@ int ParseOptions(const std::vector<Argument>& args, Host& host, Options& options
             } else if (arg == u"--password-file") {
                 options.passwordFromFile = true;
                 options.passwordSource = value.text;
+            } else if (arg == u"--code-page") {
+                if (!SetCodePage(value.text, host))
+                    return kUsageError;
             } else if (!host.AddRoute(value.text, why)) {
                 return UsageError(why);
             }
@@ -258,14 +332,24 @@ int CheckRequest(const Options& options, Host& host, Request& request)
         // Form-encoded, the status is plain ASCII.
         Utf8ToUtf16(FormEncode(utf8), request.status);
     }
-    // The limits, checked here so that they can be named.
-    const size_t credentials = AnsiLength(request.user) + 1 + AnsiLength(request.password);
+    // The limits, in the bytes that the library's conversion will make,
+    // checked here so that they can be named.
+    const std::string codePage = "code page " + std::to_string(host.CodePage());
+    const long long user = host.AnsiLength(request.user);
+    const long long password = host.AnsiLength(request.password);
+    const long long status = host.AnsiLength(request.status);
+    if (user < 0 || password < 0 || status < 0)
+        return UsageError(std::string(user < 0       ? "USER"
+                                      : password < 0 ? "PASSWORD"
+                                                     : "STATUS") +
+                          " cannot be converted to " + codePage);
+    const long long credentials = user + 1 + password;
     if (credentials > NORRIK_MAX_CREDENTIALS)
-        return UsageError("user, \":\" and password are " + Grouped(credentials) + " bytes; the limit is " +
-                          std::to_string(NORRIK_MAX_CREDENTIALS));
-    if (AnsiLength(request.status) > NORRIK_MAX_STATUS)
-        return UsageError("status is " + Grouped(AnsiLength(request.status)) + " bytes" +
-                          (options.raw ? "" : " once form-encoded") + "; the limit is " +
+        return UsageError("user, \":\" and password are " + Grouped(static_cast<size_t>(credentials)) + " bytes in " +
+                          codePage + "; the limit is " + std::to_string(NORRIK_MAX_CREDENTIALS));
+    if (status > NORRIK_MAX_STATUS)
+        return UsageError("status is " + Grouped(static_cast<size_t>(status)) + " bytes" +
+                          (options.raw ? " in " + codePage : " once form-encoded") + "; the limit is " +
                           std::to_string(NORRIK_MAX_STATUS));
     const std::u16string& output = request.output;
     if (output.empty())
@@ -286,6 +370,8 @@ int CheckRequest(const Options& options, Host& host, Request& request)
     std::string why;
     if (!host.CanMake(partial, why))
         return UsageError("the reply cannot be saved to " + Printable(output) + ": " + why + "; nothing was sent");
+    if (options.raw)
+        WarnOfRawStatus(request.status, host);
     return kDone;
 }
 
@@ -295,7 +381,7 @@ int SendAndSave(const Request& request, Host& host)
 {
     const int result = host.Send(request.user, request.password, request.status, request.partial);
     const std::string output = Printable(request.output);
-    std::string line = "norrik-send: " + std::to_string(result) + ": " + Meaning(result);
+    std::string line = "norrik-send: " + std::to_string(result) + ": " + Meaning(result, host);
     int exitStatus = result == NORRIK_DONE ? kDone : kFailed;
     bool libraryFailed = result != NORRIK_DONE;
     if (result == NORRIK_DONE) {

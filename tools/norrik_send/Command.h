@@ -23,6 +23,17 @@ public:
     // Routing (--connect-to): false with the reason when refused.
     virtual bool AddRoute(const std::u16string& rule, std::string& why) = 0;
     virtual bool CanRoute() const = 0;
+    // The device's ANSI code page: the system's own, or on the stand-in the one
+    // chosen with --code-page (false, with the reason, when it cannot be).
+    virtual bool SetCodePage(unsigned codePage, std::string& why) = 0;
+    virtual bool CanSetCodePage() const = 0;
+    virtual unsigned CodePage() = 0;
+    // The text's length in bytes in the ANSI code page, as the library will
+    // convert it; -1 when the conversion fails.
+    virtual long long AnsiLength(const std::u16string& text) = 0;
+    // Whether the code page lacks the character (one or two UTF-16 units), so
+    // that it would not arrive as itself.
+    virtual bool Lacks(const std::u16string& character) = 0;
     // A file to read the password from; null when it cannot be opened.
     virtual std::FILE* OpenForReading(const std::u16string& path) = 0;
     virtual int Send(const std::u16string& user, const std::u16string& password, const std::u16string& status,
@@ -43,6 +54,9 @@ public:
     // Why the platform's last failing operation on this thread failed, as a
     // line of text; empty when the platform keeps no such record.
     virtual std::string LastPlatformFailure() = 0;
+    // What most likely kept the request head from going out (result 5), once
+    // the arguments' lengths have been ruled out.
+    virtual std::string SendFailureHint() = 0;
     // Whether the platform's record shows that the end of the request failed:
     // the status went out and no reply came. False where no such record is
     // kept.

@@ -1,11 +1,15 @@
 // norrik-send.exe: loads ZovozuDOZ.dll at run time and calls NorrikSend
 // through its ordinal, with the arguments as the system hands them over
 // (UTF-16). The system's internet library has no routing, so --connect-to
-// is refused.
+// is refused; the system's ANSI code page is in force, so is --code-page.
 
 #include "tools/norrik_send/Command.h"
+#include "tools/norrik_send/Utf.h"
+
+#include <ZovozuDOZ.h>
 
 #include <windows.h>
+#include <wininet.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -31,11 +35,34 @@ public:
         return false;
     }
     bool CanRoute() const override { return false; }
+    bool SetCodePage(unsigned, std::string& why) override
+    {
+        why = "--code-page is not available on Windows: the system's ANSI code page (" + std::to_string(GetACP()) +
+              " here) is in force, and it follows the system's locale";
+        return false;
+    }
+    bool CanSetCodePage() const override { return false; }
+    unsigned CodePage() override { return GetACP(); }
+    long long AnsiLength(const std::u16string& text) override
+    {
+        if (text.empty())
+            return 0;
+        return ToAnsi(text, 0, nullptr);
+    }
+    // Without best fit, which would send a similar character in its place.
+    bool Lacks(const std::u16string& character) override
+    {
+        BOOL replaced = FALSE;
+        return ToAnsi(character, WC_NO_BEST_FIT_CHARS, &replaced) < 0 || replaced != FALSE;
+    }
     std::FILE* OpenForReading(const std::u16string& path) override { return _wfopen(Wide(path), L"rb"); }
     int Send(const std::u16string& user, const std::u16string& password, const std::u16string& status,
              const std::u16string& output) override
     {
-        return send_(Wide(user), Wide(password), Wide(status), Wide(output));
+        SetLastError(ERROR_SUCCESS);
+        const int result = send_(Wide(user), Wide(password), Wide(status), Wide(output));
+        lastError_ = GetLastError();
+        return result;
     }
     long long FileSize(const std::u16string& path) override
     {
@@ -78,12 +105,57 @@ public:
     void Remove(const std::u16string& path) override { DeleteFileW(Wide(path)); }
     unsigned long RunNumber() override { return GetCurrentProcessId(); }
     // The system keeps no record of why its calls failed beyond the last
-    // error, which the library's clean-up may already have replaced.
-    std::string LastPlatformFailure() override { return ""; }
+    // error: as the call left it, which is the failed step's (the clean-up
+    // after it succeeds and leaves it alone).
+    std::string LastPlatformFailure() override
+    {
+        if (lastError_ == ERROR_SUCCESS)
+            return "";
+        return "the last error after the call is " + std::to_string(lastError_) + " (" + SystemText(lastError_) + ")";
+    }
+    std::string SendFailureHint() override
+    {
+        switch (lastError_) {
+        case ERROR_INTERNET_NAME_NOT_RESOLVED:
+            return "the service's host name is unknown here: the system's internet library looks it up only when "
+                   "the request is sent; map " ZOVOZUDOZ_SERVICE_HOST " in the hosts file";
+        case ERROR_INTERNET_CANNOT_CONNECT:
+            return "nothing is listening at the service's host, port 80";
+        case ERROR_INTERNET_TIMEOUT:
+            return "the service's host did not answer in time";
+        default:
+            return "nothing answered at the service's host";
+        }
+    }
     bool NoReplyCame() override { return false; }
 
 private:
+    static long long ToAnsi(const std::u16string& text, DWORD flags, BOOL* replaced)
+    {
+        const int length = WideCharToMultiByte(CP_ACP, flags, Wide(text), static_cast<int>(text.size()), nullptr, 0,
+                                               nullptr, replaced);
+        return length > 0 ? length : -1;
+    }
+    // The error's text from the internet library's messages, or the system's.
+    static std::string SystemText(DWORD error)
+    {
+        WCHAR text[512] = {};
+        const DWORD flags = FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK;
+        HMODULE internet = GetModuleHandleW(L"wininet.dll");
+        DWORD length = internet != nullptr
+                           ? FormatMessageW(flags | FORMAT_MESSAGE_FROM_HMODULE, internet, error, 0, text, 512, nullptr)
+                           : 0;
+        if (length == 0)
+            length = FormatMessageW(flags | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, 512, nullptr);
+        while (length > 0 && (text[length - 1] == L' ' || text[length - 1] == L'.'))
+            --length;
+        std::string out;
+        norrik_send::Utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(text), length), out);
+        return length > 0 ? out : "no text for it";
+    }
+
     NorrikSendFunction send_;
+    DWORD lastError_ = ERROR_SUCCESS;
 };
 
 } // namespace

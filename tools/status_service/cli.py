@@ -12,7 +12,7 @@ import sys
 import tempfile
 import threading
 
-from . import SERVICE_HOST, VERSION, faults, isolation
+from . import SERVICE_HOST, VERSION, faults, forms, isolation
 from .control import FAULTS, JOURNAL, TOKEN_HEADER, describe
 from .faults import Faults
 from .journal import KEPT, Journal
@@ -95,6 +95,9 @@ def parser():
                         help="set a fault from the start (repeatable; default: none; kinds: %s)" % kinds)
     result.add_argument("--token", type=parse_token,
                         help="the token that allows changes (default: a new random one at each start)")
+    result.add_argument("--code-page", type=int, choices=forms.CODE_PAGES, default=1252, metavar="N",
+                        help="the devices' ANSI code page, in which a status or credentials that are not UTF-8 "
+                             "are read: %s (default: 1252)" % ", ".join(str(n) for n in forms.CODE_PAGES))
     result.add_argument("--journal-size", type=int, default=KEPT, metavar="N",
                         help="requests the journal keeps, the newest (default: %d)" % KEPT)
     result.add_argument("--verbose", action="store_true", help="log every request to standard error "
@@ -125,6 +128,7 @@ def main(argv=None):
     args = options.parse_args(options_argv)
     if args.journal_size < 1 or args.journal_size > 100000:
         options.error("--journal-size is from 1 to 100000")
+    forms.set_device_code_page(args.code_page)
     if args.run:
         if not command:
             options.error("--run needs a command after --, as: --run -- COMMAND [ARGS...]")

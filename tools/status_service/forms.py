@@ -6,7 +6,15 @@ import binascii
 import urllib.parse
 
 UTF8 = "UTF-8"
-WINDOWS_1252 = "Windows-1252"
+# The ANSI code pages a device may have, as Python's codecs name them.
+CODE_PAGES = (874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258)
+_device = {"codec": "cp1252", "name": "Windows-1252"}
+
+
+def set_device_code_page(number):
+    """The devices' ANSI code page, in which bytes that are not UTF-8 are read
+    (1252 unless set)."""
+    _device.update(codec="cp%d" % number, name="Windows-%d" % number)
 
 
 def text_of(raw):
@@ -15,7 +23,7 @@ def text_of(raw):
     try:
         return raw.decode("utf-8"), UTF8
     except UnicodeDecodeError:
-        return raw.decode("cp1252", errors="replace"), WINDOWS_1252
+        return raw.decode(_device["codec"], errors="replace"), _device["name"]
 
 
 def form_fields(body):

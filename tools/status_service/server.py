@@ -155,8 +155,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         credentials = basic_credentials(self.headers.get("Authorization", ""))
         if credentials is None:
             return None
+        # A device sends its ANSI code page's bytes; accounts are kept in UTF-8.
         name = text_of(credentials[0])[0]
-        return name if self.server.store.check(name, credentials[1]) else None
+        password = text_of(credentials[1])[0].encode("utf-8")
+        return name if self.server.store.check(name, password) else None
 
     def _post_status(self, body):
         try:
