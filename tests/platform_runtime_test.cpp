@@ -1,6 +1,7 @@
 // The kernel's and runtime's text operations: ANSI conversion, the bounded
 // wide print, wide length.
 
+#include <ZovozuPlatformControl.h>
 #include <windows.h>
 
 #include "tests/support/CaseNames.h"
@@ -50,7 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ConversionCase{"LoneSurrogates",
                                      u"a\xd800\x62\xdc00", // a, lone high, b, lone low
                                      "a?b?", true},
-                      ConversionCase{"C1ControlsAreNotInTheCodePage", u"\u0081\u0080", "??", true}),
+                      ConversionCase{"C1ControlsAreNotInTheCodePage", u"\u0081\u0080", "??", true},
+                      // Long texts are converted in slices: a pair across
+                      // their border is still one character, a high half at
+                      // the very end a lone one.
+                      ConversionCase{"PairAcrossSlices", std::u16string(255, u'a') + u"\U0001F600b",
+                                     std::string(255, 'a') + "??b", true},
+                      ConversionCase{"LoneHighSurrogateAtTheEnd", std::u16string(300, u'a') + u"\xd800",
+                                     std::string(300, 'a') + "?", true}),
     zovozu_test::CaseName<ConversionCase>);
 
 TEST(AnsiConversionBounds, TooSmallADestinationGivesZeroAndNoByteBeyondIt)
@@ -82,6 +90,79 @@ TEST(AnsiConversionBounds, OwnDefaultCharacterAndRefusedArguments)
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0x1, u"a", -1, buffer, sizeof buffer, nullptr, nullptr), 0);
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, nullptr, -1, buffer, sizeof buffer, nullptr, nullptr), 0);
     EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"a", -1, nullptr, 4, nullptr, nullptr), 0);
+}
+
+// The device's ANSI code page is a setting of the device: each case sets it
+// and puts 1252 back.
+struct CodePageCase {
+    const char* name;
+    UINT codePage;
+    std::u16string text;
+    std::string ansi;
+};
+
+ZOVOZU_PRINT_CASE_BY_NAME(CodePageCase)
+
+class AnsiCodePages : public ::testing::TestWithParam<CodePageCase> {
+protected:
+    void TearDown() override { ZovozuPlatformSetCodePage(1252); }
+};
+
+TEST_P(AnsiCodePages, ConvertInTheCodePageSet)
+{
+    const CodePageCase& c = GetParam();
+    ASSERT_TRUE(ZovozuPlatformSetCodePage(c.codePage));
+    EXPECT_EQ(GetACP(), c.codePage);
+    char buffer[64];
+    const int written = WideCharToMultiByte(CP_ACP, 0, c.text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr);
+    ASSERT_EQ(written, static_cast<int>(c.ansi.size() + 1));
+    EXPECT_EQ(std::string(buffer, written - 1), c.ansi);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, c.text.c_str(), -1, nullptr, 0, nullptr, nullptr), written);
+    // The same by the code page's number, whatever the ANSI code page is.
+    ZovozuPlatformSetCodePage(1252);
+    EXPECT_EQ(WideCharToMultiByte(c.codePage, 0, c.text.c_str(), -1, buffer, sizeof buffer, nullptr, nullptr), written);
+    EXPECT_EQ(std::string(buffer, written - 1), c.ansi);
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, AnsiCodePages,
+                         ::testing::Values(CodePageCase{"Japanese", 932, u"a\u3042\u65e5\uff21",
+                                                        "a\x82\xa0\x93\xfa\x82\x60"},
+                                           CodePageCase{"JapaneseLacksLatinAndEmoji", 932, u"\u0101\U0001F600", "???"},
+                                           CodePageCase{"SimplifiedChinese", 936, u"\u4e2d\u6587", "\xd6\xd0\xce\xc4"},
+                                           CodePageCase{"Korean", 949, u"\ud55c\uae00", "\xc7\xd1\xb1\xdb"},
+                                           CodePageCase{"TraditionalChinese", 950, u"\u4e2d\u6587", "\xa4\xa4\xa4\xe5"},
+                                           CodePageCase{"Thai", 874, u"\u0e01\u20ac", "\xa1\x80"},
+                                           CodePageCase{"CentralEuropean", 1250, u"\u0141\u00f3d\u017a",
+                                                        "\xa3\xf3"
+                                                        "d\x9f"},
+                                           CodePageCase{"Cyrillic", 1251, u"\u0416\u00e9\u20ac", "\xc6?\x88"},
+                                           CodePageCase{"Greek", 1253, u"\u03a9\u03b1", "\xd9\xe1"}),
+                         zovozu_test::CaseName<CodePageCase>);
+
+TEST(AnsiCodePageSetting, OnlyCodePagesTheStandInCarries)
+{
+    for (UINT refused : {0u, 437u, 1200u, 1259u, 65001u}) {
+        EXPECT_FALSE(ZovozuPlatformSetCodePage(refused)) << refused;
+        EXPECT_EQ(GetACP(), 1252u);
+    }
+    char buffer[8];
+    EXPECT_EQ(WideCharToMultiByte(437, 0, u"a", -1, buffer, sizeof buffer, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
+// A double-byte character that would cross the end of the destination is not
+// split: the call fails and nothing lands beyond it.
+TEST(AnsiCodePageSetting, DoubleByteCharactersAreNeverSplit)
+{
+    ASSERT_TRUE(ZovozuPlatformSetCodePage(932));
+    char buffer[8];
+    std::memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"a\u3042", -1, buffer, 2, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(std::string(buffer + 2, 6), "######");
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, u"a\u3042", -1, buffer, 4, nullptr, nullptr), 4);
+    EXPECT_EQ(std::string(buffer, 4), std::string("a\x82\xa0\0", 4));
+    ZovozuPlatformSetCodePage(1252);
 }
 
 TEST(WidePrint, SubstitutesWideStringsAndPercent)
