@@ -22,6 +22,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libzovozudoz${zovozu_soversion})
 set(CPACK_DEBIAN_PLATFORM_PACKAGE_NAME libzovozuplatform${zovozu_soversion})
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libzovozudoz-dev)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME zovozudoz-tools)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zovozudoz)
 
 # Every package: /usr/share/doc/PACKAGE/copyright and changelog.gz (a native
 # package's changelog, compressed as Debian's policy asks).
@@ -32,7 +33,7 @@ add_custom_command(OUTPUT ${zovozu_changelog_gz}
   DEPENDS ${zovozu_debian_dir}/changelog
   VERBATIM)
 add_custom_target(debian_changelog ALL DEPENDS ${zovozu_changelog_gz})
-foreach(component Runtime Platform Development Tools)
+foreach(component Runtime Platform Development Tools Python)
   string(TOUPPER ${component} upper)
   install(FILES ${zovozu_debian_dir}/copyright ${zovozu_changelog_gz}
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME} COMPONENT ${component})
@@ -40,7 +41,7 @@ endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Runtime Platform Development Tools)
+set(CPACK_COMPONENTS_ALL Runtime Platform Development Tools Python)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -80,3 +81,11 @@ to post to.")
 # status-service is a Python program: dpkg-shlibdeps cannot see that.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS python3)
 set(CPACK_COMPONENT_TOOLS_DEPENDS Runtime Platform)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION "Python module that posts a status to the status web service
+zovozudoz calls libZovozuDOZ's NorrikSend from Python through ctypes,
+with every text passed as UTF-16, the status form-encoded and the limits
+checked in the device's ANSI code page before anything is sent.")
+# Pure Python that loads the library: the library's own architecture.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS python3)
+set(CPACK_COMPONENT_PYTHON_DEPENDS Runtime Platform)

@@ -6,7 +6,8 @@
 # Every file belongs to one component, which is one Debian package
 # (cmake/DebianPackages.cmake): Runtime (the library), Platform (the platform
 # library), Development (headers, links, CMake and pkg-config files, the
-# documents) and Tools (the tools and their manual pages).
+# documents), Tools (the tools and their manual pages) and Python (the
+# module).
 if(NOT TARGET ZovozuDOZ)
   return() # the ARM build: the core and its tests only
 endif()
@@ -81,6 +82,15 @@ if(NOT WIN32)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/zovozudoz.pc.in ${CMAKE_BINARY_DIR}/zovozudoz.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/zovozudoz.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 endif()
+
+# The Python module, where Debian's python3 finds it (beside bin/ in a
+# Windows zip).
+if(WIN32)
+  set(zovozu_python_dir python)
+else()
+  set(zovozu_python_dir lib/python3/dist-packages)
+endif()
+install(DIRECTORY python/zovozudoz DESTINATION ${zovozu_python_dir} COMPONENT Python PATTERN __pycache__ EXCLUDE)
 
 install(FILES README.md CHANGELOG.md DESTINATION ${zovozu_doc_dir} COMPONENT Development)
 if(NOT ZOVOZU_DEBIAN_PACKAGES)

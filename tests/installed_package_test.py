@@ -71,6 +71,23 @@ class InstalledPackageTest(unittest.TestCase):
                 self.assertEqual(built.returncode, 0, built.stderr)
                 self.post_with(program, ["found", "by", "pkg-config", os.path.dirname(source)])
 
+    def test_python_example_through_the_installed_module(self):
+        # Debian's interpreter, the module from the prefix, and the library it
+        # finds beside itself there: no path given.
+        reply = os.path.join(self.scratch, "reply-python.xml")
+        status = "found by python: h\u00e9llo \U0001F600"
+        environment = dict(os.environ, PYTHONPATH=os.path.join(self.prefix, "lib", "python3", "dist-packages"),
+                           PYTHONDONTWRITEBYTECODE="1")
+        environment.pop("ZOVOZUDOZ_LIBRARY", None)
+        result = run("/usr/bin/python3", os.path.join(SOURCE, "examples", "python", "host.py"), "ana", "secret",
+                     status, reply, "127.0.0.1:%d" % self.port, env=environment)
+        self.assertEqual((result.returncode, result.stdout), (0, "999: the exchange ran to its end\n"),
+                         result.stderr)
+        with urllib.request.urlopen("http://127.0.0.1:%d/statuses.xml" % self.port, timeout=10) as latest:
+            self.assertIn("<text>%s</text>" % status, latest.read().decode())
+        where = run("/usr/bin/python3", "-c", "import zovozudoz; print(zovozudoz.load().path)", env=environment)
+        self.assertEqual(where.stdout.strip(), os.path.join(self.prefix, "lib", "libZovozuDOZ.so.1"), where.stderr)
+
     def test_nothing_installed_points_into_the_build(self):
         for folder, _, files in os.walk(self.prefix):
             for name in files:

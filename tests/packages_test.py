@@ -26,8 +26,12 @@ SERVICE_PACKAGE = {"share/zovozudoz/" + os.path.relpath(os.path.join(folder, nam
                    for folder, folders, names in os.walk(os.path.join(_SERVICE_HOME, "status_service"))
                    for name in names if "__pycache__" not in folder}
 TOOLS = {"bin/norrik-send", "bin/status-service", "bin/zovozu-codec"} | SERVICE_PACKAGE
+# The Python module, file for file.
+_MODULE_HOME = os.path.join(os.path.dirname(__file__), "..", "python", "zovozudoz")
+MODULE_FILES = {name for name in os.listdir(_MODULE_HOME) if name.endswith(".py")}
+PYTHON_MODULE = {"lib/python3/dist-packages/zovozudoz/" + name for name in MODULE_FILES}
 MANUAL_PAGES = {"share/man/man1/%s.1.gz" % tool for tool in ("norrik-send", "status-service", "zovozu-codec")}
-LINUX = DOCS | CMAKE_PACKAGE | TOOLS | MANUAL_PAGES | {
+LINUX = DOCS | CMAKE_PACKAGE | TOOLS | MANUAL_PAGES | PYTHON_MODULE | {
     "include/ZovozuDOZ.h", "include/zovozu-platform/windows.h", "include/zovozu-platform/wininet.h",
     "include/zovozu-platform/ZovozuPlatformControl.h",
     "lib/libZovozuDOZ.so", "lib/libZovozuDOZ.so.1", "lib/libZovozuDOZ.so.1.0.0",
@@ -35,7 +39,8 @@ LINUX = DOCS | CMAKE_PACKAGE | TOOLS | MANUAL_PAGES | {
     "lib/pkgconfig/zovozudoz.pc"}
 WINDOWS = DOCS | CMAKE_PACKAGE | {
     "bin/ZovozuDOZ.dll", "bin/norrik-send.exe", "include/ZovozuDOZ.h", "lib/libZovozuDOZ.dll.a",
-    "lib/libZovozuDOZ.def", "lib/ZovozuDOZ.lib", "lib/ZovozuDOZ.def"}
+    "lib/libZovozuDOZ.def", "lib/ZovozuDOZ.lib", "lib/ZovozuDOZ.def"} | {
+    "python/zovozudoz/" + name for name in MODULE_FILES}
 
 
 def debian_files(package, files):
@@ -58,6 +63,7 @@ DEBIAN = {
         {"libzovozudoz1 (= 1.0.0)", "libzovozuplatform1 (= 1.0.0)"}),
     "zovozudoz-tools": (debian_files("zovozudoz-tools", TOOLS | MANUAL_PAGES),
                         {"libzovozudoz1 (= 1.0.0)", "libzovozuplatform1 (= 1.0.0)", "python3", "libc6"}),
+    "python3-zovozudoz": (debian_files("python3-zovozudoz", PYTHON_MODULE), {"libzovozudoz1 (= 1.0.0)", "python3"}),
 }
 
 
@@ -125,6 +131,14 @@ class PackagesTest(unittest.TestCase):
                 path = os.path.join(root, "usr", "bin", tool)
                 self.assertNotIn("not found", run("ldd", path))
                 self.assertEqual(run(path, "--version"), "%s 1.0.0\n" % tool)
+            # The module loads the packaged library by its name, as the
+            # system's loader finds it once installed.
+            imported = subprocess.run(
+                ["/usr/bin/python3", "-c", "import zovozudoz; print(zovozudoz.code_page(), zovozudoz.load().path)"],
+                env=dict(os.environ, PYTHONPATH=os.path.join(root, "usr", "lib", "python3", "dist-packages"),
+                         LD_LIBRARY_PATH=os.path.join(root, "usr", LIB), PYTHONDONTWRITEBYTECODE="1"),
+                capture_output=True, text=True, timeout=60)
+            self.assertEqual(imported.stdout, "1252 libZovozuDOZ.so.1\n", imported.stderr)
             encoded = subprocess.run([os.path.join(root, "usr", "bin", "zovozu-codec"), "b64-encode"],
                                      input=b"packaged", capture_output=True, check=True)
             self.assertEqual(encoded.stdout, b"cGFja2FnZWQ=")
