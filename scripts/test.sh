@@ -22,7 +22,7 @@ stage "installing what is missing"
 
 scripts/install-packages.sh cmake make g++ libgtest-dev googletest libbenchmark-dev libcurl4-openssl-dev python3 \
   g++-arm-linux-gnueabi qemu-user clang lld llvm libclang-rt-14-dev clang-format iproute2 libc-ares-dev pkg-config unzip \
-  help2man dpkg-dev file lintian chromium chromium-driver python3-selenium
+  help2man dpkg-dev file lintian chromium chromium-driver python3-selenium locales
 scripts/install-wine.sh
 
 jobs=$(nproc)

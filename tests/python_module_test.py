@@ -3,60 +3,20 @@ as the device's ANSI code page renders it (on the platform stand-in, with the
 code page the host sets), the status form-encoded unless raw, the limits
 checked in that code page before anything is sent."""
 
-import base64
 import os
 import re
 import socket
 import sys
 import tempfile
-import threading
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
-from http_request import read_request, serve_connections  # noqa: E402
 from code_page_bytes import TEXTS, ansi_bytes  # noqa: E402
+from recording_server import REPLY, RecordingServer, credentials_and_body  # noqa: E402
 
 import zovozudoz  # noqa: E402  (PYTHONPATH: the source tree's python folder)
 
 HEADER = os.environ.get("HEADER", os.path.join(os.path.dirname(__file__), os.pardir, "include", "ZovozuDOZ.h"))
-REPLY = b"<?xml version=\"1.0\"?><status><text>stored</text></status>"
-
-
-class RecordingServer:
-    """Records every request's bytes and answers 200 with REPLY."""
-
-    def __init__(self):
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(16)
-        self.port = self.listener.getsockname()[1]
-        self.requests = []
-        self.lock = threading.Lock()
-        serve_connections(self.listener, self.answer)
-
-    def answer(self, connection):
-        data = read_request(connection)
-        if data is None:
-            return
-        with self.lock:
-            self.requests.append(data)
-        connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: %d\r\n\r\n%s"
-                           % (len(REPLY), REPLY))
-
-    def take(self):
-        with self.lock:
-            requests, self.requests = self.requests, []
-        return requests
-
-    def close(self):
-        self.listener.shutdown(socket.SHUT_RDWR)
-        self.listener.close()
-
-
-def credentials_and_body(request):
-    head, body = request.split(b"\r\n\r\n", 1)
-    authorization = re.search(rb"\r\nAuthorization: Basic ([A-Za-z0-9+/=]*)\r\n", head)
-    return base64.b64decode(authorization.group(1)), body
 
 
 class ModuleTest(unittest.TestCase):

@@ -3,8 +3,9 @@
 // UTF-8 decoder of norrik-send reads them) and prints the result. With
 // --stall-ms, the stand-in's waits without progress are capped at that many
 // milliseconds and connecting at twice that (its test seam), so that stalled
-// peers are met in seconds.
-//   standin_send_host [--stall-ms N] USER PASSWORD STATUS OUTPUT
+// peers are met in seconds. With --code-page, the stand-in converts to that
+// ANSI code page.
+//   standin_send_host [--stall-ms N] [--code-page N] USER PASSWORD STATUS OUTPUT
 
 #include "tools/norrik_send/Utf.h" // norrik-send's strict UTF-8 decoder
 
@@ -18,14 +19,19 @@
 
 int main(int argc, char** argv)
 {
-    if (argc == 7 && std::strcmp(argv[1], "--stall-ms") == 0) {
-        const long ms = std::atol(argv[2]);
-        ZovozuPlatformSetTimeouts(static_cast<DWORD>(2 * ms), static_cast<DWORD>(ms));
+    while (argc > 5 && argv[1][0] == '-') {
+        if (std::strcmp(argv[1], "--stall-ms") == 0) {
+            const long ms = std::atol(argv[2]);
+            ZovozuPlatformSetTimeouts(static_cast<DWORD>(2 * ms), static_cast<DWORD>(ms));
+        } else if (std::strcmp(argv[1], "--code-page") != 0 ||
+                   !ZovozuPlatformSetCodePage(static_cast<UINT>(std::atol(argv[2])))) {
+            break;
+        }
         argc -= 2;
         argv += 2;
     }
     if (argc != 5) {
-        std::fputs("usage: standin_send_host [--stall-ms N] USER PASSWORD STATUS OUTPUT\n", stderr);
+        std::fputs("usage: standin_send_host [--stall-ms N] [--code-page N] USER PASSWORD STATUS OUTPUT\n", stderr);
         return 2;
     }
     std::u16string wide[4];

@@ -40,6 +40,14 @@ zovozu_python_test(dll.end_to_end windows_end_to_end_test.py TIMEOUT 900
 zovozu_python_test(tool.status_service_run_wine status_service_run_test.py ARGS windows TIMEOUT 300
   ENVIRONMENT "STATUS_SERVICE=${PROJECT_SOURCE_DIR}/tools/status-service;WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;SLOW_STALLS=$<IF:$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>,1,0>")
 
+# The device's ANSI code page: Wine's library under locales of 1252, 932 and
+# 1251 and the stand-in told the same, side by side; norrik-send.exe counting
+# in it. Needs a Linux build's standin_send_host.
+if(ZOVOZU_STANDIN_SEND_HOST)
+  zovozu_python_test(dll.code_pages code_page_conformance_test.py TIMEOUT 600
+    ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};WINE_PREFIX_SOURCE=${ZOVOZU_WINEPREFIX};SEND_HOST=$<TARGET_FILE:dll_send_host>;NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>;STANDIN_SEND_HOST=${ZOVOZU_STANDIN_SEND_HOST};CODE_PAGE_TABLE=${CMAKE_BINARY_DIR}/code-pages.md")
+endif()
+
 zovozu_python_test(tool.norrik_send_exe norrik_send_exe_test.py
   ENVIRONMENT "WINE_ENV=${ZOVOZU_WINE_ENV};NORRIK_SEND_EXE=$<TARGET_FILE:norrik-send>")
 

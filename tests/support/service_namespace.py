@@ -79,12 +79,13 @@ class Wine:
     # What Wine's launcher says when it could not start the program at all.
     NOT_STARTED = b"Application could not be started"
 
-    def run(self, *args, limit=120):
-        """Runs a Windows program; once more if Wine could not start it (seen
-        now and then on a loaded machine: the program never ran, so nothing
-        of it happened twice)."""
+    def run(self, *args, limit=120, env=None):
+        """Runs a Windows program (with `env` added to the environment); once
+        more if Wine could not start it (seen now and then on a loaded
+        machine: the program never ran, so nothing of it happened twice)."""
+        environment = dict(self.env, **(env or {}))
         for _ in range(2):
-            run = subprocess.run([self.wine_env, "wine", *args], env=self.env, capture_output=True, timeout=limit)
+            run = subprocess.run([self.wine_env, "wine", *args], env=environment, capture_output=True, timeout=limit)
             if run.returncode == 0 or self.NOT_STARTED not in run.stdout + run.stderr:
                 break
         return run
