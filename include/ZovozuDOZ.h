@@ -41,8 +41,10 @@
 // created (the reply was not read) or the reply could not be copied whole.
 #define NORRIK_DONE 999
 
-// Limits, in bytes of the arguments' ANSI form (Windows-1252: one byte per
-// character; a character the code page lacks becomes "?").
+// Limits, in bytes of the arguments' form in the device's ANSI code page (one
+// byte per character in Windows-1252, two for most characters of the
+// double-byte code pages 932, 936, 949 and 950; each UTF-16 unit of a
+// character the code page lacks becomes "?").
 #define NORRIK_MAX_CREDENTIALS 693 // user, ":", password; longer: 41, nothing sent
 #define NORRIK_MAX_STATUS 992      // longer: 5, nothing sent
 

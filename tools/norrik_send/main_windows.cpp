@@ -62,6 +62,7 @@ public:
         SetLastError(ERROR_SUCCESS);
         const int result = send_(Wide(user), Wide(password), Wide(status), Wide(output));
         lastError_ = GetLastError();
+        lastResult_ = result;
         return result;
     }
     long long FileSize(const std::u16string& path) override
@@ -105,11 +106,13 @@ public:
     void Remove(const std::u16string& path) override { DeleteFileW(Wide(path)); }
     unsigned long RunNumber() override { return GetCurrentProcessId(); }
     // The system keeps no record of why its calls failed beyond the last
-    // error: as the call left it, which is the failed step's (the clean-up
-    // after it succeeds and leaves it alone).
+    // error: as the call left it, which is the failed step's when a step
+    // failed (the clean-up after it succeeds and leaves it alone). After a
+    // 999 the library has gone on to the file, whose calls may set it even
+    // when they succeed: it tells nothing then.
     std::string LastPlatformFailure() override
     {
-        if (lastError_ == ERROR_SUCCESS)
+        if (lastError_ == ERROR_SUCCESS || lastResult_ == NORRIK_DONE)
             return "";
         return "the last error after the call is " + std::to_string(lastError_) + " (" + SystemText(lastError_) + ")";
     }
@@ -156,6 +159,7 @@ private:
 
     NorrikSendFunction send_;
     DWORD lastError_ = ERROR_SUCCESS;
+    int lastResult_ = 0;
 };
 
 } // namespace
