@@ -417,6 +417,19 @@ class EndToEnd(unittest.TestCase):
                 self.assertIsNone(outcome.reply_file)
                 self.assertFalse(os.path.exists(os.path.dirname(path)))
 
+    def norrik_send_exe_fails(self, hint, error):
+        """norrik-send.exe's 5: the hint for what the system reported, and
+        its error on a line of its own."""
+        if not NORRIK_SEND_EXE:
+            return
+        path = os.path.join(self.namespace.scratch, "tool-failed.xml")
+        run = self.wine.run(NORRIK_SEND_EXE, "demo", "secret", "x", path)
+        said = run.stderr.decode().split("\n")
+        self.assertEqual(run.returncode, 1, run.stderr)
+        self.assertEqual(said[0], "norrik-send: 5: the request head could not be sent (%s)" % hint)
+        self.assertTrue(said[1].startswith("  the platform: the last error after the call is %d (" % error), said)
+        self.assertFalse(os.path.exists(path))
+
     def test_nothing_listening(self):
         self.server.close()
         try:
@@ -424,6 +437,7 @@ class EndToEnd(unittest.TestCase):
                 with self.subTest(host=which):
                     self.assertEqual(outcome.result, 5)
                     self.assertIsNone(outcome.reply_file)
+            self.norrik_send_exe_fails("nothing is listening at the service's host, port 80", 12029)
         finally:
             EndToEnd.server = RecordingServer()
 
@@ -437,6 +451,9 @@ class EndToEnd(unittest.TestCase):
                     self.assertIn(outcome.result, (3, 5))
                     self.assertEqual(outcome.requests, [])
                     self.assertIsNone(outcome.reply_file)
+            self.norrik_send_exe_fails(
+                "the service's host name is unknown here: the system's internet library looks it up only when the "
+                "request is sent; map status.norrik.example in the hosts file", 12007)
         finally:
             self.namespace.map_service_host(True)
 
