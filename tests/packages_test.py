@@ -131,14 +131,15 @@ class PackagesTest(unittest.TestCase):
                 path = os.path.join(root, "usr", "bin", tool)
                 self.assertNotIn("not found", run("ldd", path))
                 self.assertEqual(run(path, "--version"), "%s 1.0.0\n" % tool)
-            # The module loads the packaged library by its name, as the
-            # system's loader finds it once installed.
+            # The module loads the packaged library from beside itself, the
+            # system's multiarch folder, with nothing on the loader's path.
             imported = subprocess.run(
                 ["/usr/bin/python3", "-c", "import zovozudoz; print(zovozudoz.code_page(), zovozudoz.load().path)"],
                 env=dict(os.environ, PYTHONPATH=os.path.join(root, "usr", "lib", "python3", "dist-packages"),
-                         LD_LIBRARY_PATH=os.path.join(root, "usr", LIB), PYTHONDONTWRITEBYTECODE="1"),
+                         PYTHONDONTWRITEBYTECODE="1"),
                 capture_output=True, text=True, timeout=60)
-            self.assertEqual(imported.stdout, "1252 libZovozuDOZ.so.1\n", imported.stderr)
+            self.assertEqual(imported.stdout, "1252 %s\n" % os.path.join(root, "usr", LIB, "libZovozuDOZ.so.1"),
+                             imported.stderr)
             encoded = subprocess.run([os.path.join(root, "usr", "bin", "zovozu-codec"), "b64-encode"],
                                      input=b"packaged", capture_output=True, check=True)
             self.assertEqual(encoded.stdout, b"cGFja2FnZWQ=")
