@@ -24,7 +24,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "support"))
-from http_request import read_request, serve_connections  # noqa: E402
+import recording_server  # noqa: E402
+from http_request import read_request  # noqa: E402
 from namespaces import run_inside_private_namespaces  # noqa: E402
 from service_namespace import HOST, Namespace, Wine  # noqa: E402
 
@@ -106,20 +107,14 @@ NO_REPLIES = {
 }
 
 
-class RecordingServer:
+class RecordingServer(recording_server.RecordingServer):
     """Listens on 127.0.0.1:80, records every request's bytes and answers
     with the reply it is given."""
 
     def __init__(self):
-        self.listener = socket.socket()
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", 80))
-        self.listener.listen(16)
         self.reply = Reply()
         self.replies = {}  # the status posted -> its own reply, for cases run at once
-        self.requests = []
-        self.lock = threading.Lock()
-        serve_connections(self.listener, self.answer)
+        super().__init__(port=80)
 
     def answer(self, connection):
         data = read_request(connection)
@@ -172,22 +167,12 @@ class RecordingServer:
     def take(self, status=None):
         """The requests recorded so far (those that posted `status`), taken
         off the record."""
-        if status is not None:
-            with self.lock:
-                mine = [r for r in self.requests if r.split(b"\r\n\r\n", 1)[1] == b"status=" + status]
-                self.requests = [r for r in self.requests if r not in mine]
-            return mine
+        if status is None:
+            return super().take()
         with self.lock:
-            requests, self.requests = self.requests, []
-        return requests
-
-    def close(self):
-        # Wakes the accepting thread; a close alone would leave it listening.
-        try:
-            self.listener.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        self.listener.close()
+            mine = [r for r in self.requests if r.split(b"\r\n\r\n", 1)[1] == b"status=" + status]
+            self.requests = [r for r in self.requests if r not in mine]
+        return mine
 
 
 class Outcome:

@@ -38,6 +38,7 @@ class RecordingServer:
         return requests
 
     def close(self):
+        # Wakes the accepting thread; a close alone would leave it listening.
         try:
             self.listener.shutdown(socket.SHUT_RDWR)
         except OSError:

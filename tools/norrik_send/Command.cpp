@@ -1,5 +1,6 @@
 #include "tools/norrik_send/Command.h"
 
+#include "tools/norrik_send/AnsiText.h"
 #include "tools/norrik_send/ServiceReply.h"
 #include "tools/norrik_send/Utf.h"
 
@@ -190,14 +191,14 @@ std::string Listed(const std::vector<std::u16string>& characters)
 
 // A raw status goes out as it is: say, before it is sent, what the service
 // will not read as given.
-void WarnOfRawStatus(const std::u16string& status, Host& host)
+void WarnOfRawStatus(const std::u16string& status)
 {
     std::vector<std::u16string> syntax;
     std::vector<std::u16string> lacked;
     for (const std::u16string& c : Characters(status)) {
         if (c == u"&" || c == u"=" || c == u"+" || c == u"%")
             syntax.push_back(c);
-        else if (host.Lacks(c))
+        else if (AnsiLacks(c))
             lacked.push_back(c);
     }
     if (!syntax.empty())
@@ -210,7 +211,7 @@ void WarnOfRawStatus(const std::u16string& status, Host& host)
         std::fprintf(stderr,
                      "norrik-send: warning: code page %u lacks %s in STATUS: with --raw, each goes out as \"?\" or as "
                      "a similar character (without --raw the status goes out form-encoded, whole)\n",
-                     host.CodePage(), Listed(lacked).c_str());
+                     AnsiCodePage(), Listed(lacked).c_str());
 }
 
 // --code-page N; false when refused (reported).
@@ -334,10 +335,10 @@ int CheckRequest(const Options& options, Host& host, Request& request)
     }
     // The limits, in the bytes that the library's conversion will make,
     // checked here so that they can be named.
-    const std::string codePage = "code page " + std::to_string(host.CodePage());
-    const long long user = host.AnsiLength(request.user);
-    const long long password = host.AnsiLength(request.password);
-    const long long status = host.AnsiLength(request.status);
+    const std::string codePage = "code page " + std::to_string(AnsiCodePage());
+    const long long user = AnsiLength(request.user);
+    const long long password = AnsiLength(request.password);
+    const long long status = AnsiLength(request.status);
     if (user < 0 || password < 0 || status < 0)
         return UsageError(std::string(user < 0       ? "USER"
                                       : password < 0 ? "PASSWORD"
@@ -371,7 +372,7 @@ int CheckRequest(const Options& options, Host& host, Request& request)
     if (!host.CanMake(partial, why))
         return UsageError("the reply cannot be saved to " + Printable(output) + ": " + why + "; nothing was sent");
     if (options.raw)
-        WarnOfRawStatus(request.status, host);
+        WarnOfRawStatus(request.status);
     return kDone;
 }
 

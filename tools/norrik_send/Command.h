@@ -27,13 +27,6 @@ public:
     // chosen with --code-page (false, with the reason, when it cannot be).
     virtual bool SetCodePage(unsigned codePage, std::string& why) = 0;
     virtual bool CanSetCodePage() const = 0;
-    virtual unsigned CodePage() = 0;
-    // The text's length in bytes in the ANSI code page, as the library will
-    // convert it; -1 when the conversion fails.
-    virtual long long AnsiLength(const std::u16string& text) = 0;
-    // Whether the code page lacks the character (one or two UTF-16 units), so
-    // that it would not arrive as itself.
-    virtual bool Lacks(const std::u16string& character) = 0;
     // A file to read the password from; null when it cannot be opened.
     virtual std::FILE* OpenForReading(const std::u16string& path) = 0;
     virtual int Send(const std::u16string& user, const std::u16string& password, const std::u16string& status,

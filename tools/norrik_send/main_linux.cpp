@@ -27,14 +27,6 @@ std::string Narrow(const std::u16string& text)
 
 class LinuxHost : public norrik_send::Host {
 public:
-    // The bytes that the ANSI conversion makes of the text, measured; -1 when
-    // it fails.
-    static long long ToAnsi(const std::u16string& text, DWORD flags, BOOL* replaced)
-    {
-        const int length = WideCharToMultiByte(CP_ACP, flags, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-                                               nullptr, replaced);
-        return length > 0 ? length : -1;
-    }
     bool AddRoute(const std::u16string& rule, std::string& why) override
     {
         if (ZovozuPlatformAddRoute(Narrow(rule).c_str()))
@@ -45,18 +37,6 @@ public:
     bool CanRoute() const override { return true; }
     bool SetCodePage(unsigned codePage, std::string&) override { return ZovozuPlatformSetCodePage(codePage) != FALSE; }
     bool CanSetCodePage() const override { return true; }
-    unsigned CodePage() override { return GetACP(); }
-    long long AnsiLength(const std::u16string& text) override
-    {
-        if (text.empty())
-            return 0;
-        return ToAnsi(text, 0, nullptr);
-    }
-    bool Lacks(const std::u16string& character) override
-    {
-        BOOL replaced = FALSE;
-        return ToAnsi(character, WC_NO_BEST_FIT_CHARS, &replaced) < 0 || replaced != FALSE;
-    }
     std::FILE* OpenForReading(const std::u16string& path) override { return std::fopen(Narrow(path).c_str(), "rb"); }
     int Send(const std::u16string& user, const std::u16string& password, const std::u16string& status,
              const std::u16string& output) override

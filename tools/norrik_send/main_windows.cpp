@@ -42,19 +42,6 @@ public:
         return false;
     }
     bool CanSetCodePage() const override { return false; }
-    unsigned CodePage() override { return GetACP(); }
-    long long AnsiLength(const std::u16string& text) override
-    {
-        if (text.empty())
-            return 0;
-        return ToAnsi(text, 0, nullptr);
-    }
-    // Without best fit, which would send a similar character in its place.
-    bool Lacks(const std::u16string& character) override
-    {
-        BOOL replaced = FALSE;
-        return ToAnsi(character, WC_NO_BEST_FIT_CHARS, &replaced) < 0 || replaced != FALSE;
-    }
     std::FILE* OpenForReading(const std::u16string& path) override { return _wfopen(Wide(path), L"rb"); }
     int Send(const std::u16string& user, const std::u16string& password, const std::u16string& status,
              const std::u16string& output) override
@@ -133,12 +120,6 @@ public:
     bool NoReplyCame() override { return false; }
 
 private:
-    static long long ToAnsi(const std::u16string& text, DWORD flags, BOOL* replaced)
-    {
-        const int length = WideCharToMultiByte(CP_ACP, flags, Wide(text), static_cast<int>(text.size()), nullptr, 0,
-                                               nullptr, replaced);
-        return length > 0 ? length : -1;
-    }
     // The error's text from the internet library's messages, or the system's.
     static std::string SystemText(DWORD error)
     {
