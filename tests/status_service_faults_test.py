@@ -92,7 +92,7 @@ class FaultKinds(unittest.TestCase):
 
     def wait_done(self, entry_id):
         for _ in range(100):
-            entry = next(e for e in self.service.entries() if e["id"] == entry_id)
+            entry = next(e for e in self.service.entries(settled=False) if e["id"] == entry_id)
             if entry["state"] == "done":
                 return entry
             time.sleep(0.05)
@@ -144,7 +144,7 @@ class FaultKinds(unittest.TestCase):
                 if kind == "dribble=30":
                     self.assertGreater(pieces, 5)
                     self.assertGreaterEqual(took, 0.03 * (len(data) // 16 - 1))
-                entry = self.wait_done(self.service.entries()[-1]["id"])
+                entry = self.wait_done(self.service.entries(settled=False)[-1]["id"])
                 self.assertEqual(entry["fault"], "ana/" + kind)
                 self.assertEqual(entry["answer"]["stored"] is not None, stored, entry["answer"])
 

@@ -90,8 +90,13 @@ class Page(unittest.TestCase):
         finished = time.monotonic()
         self.wait_for_text("a")
         self.assertLess(time.monotonic() - finished, 2)
+        self.driver.find_element(By.CSS_SELECTOR, "#journal li summary").click()
+        # The details are built on the toggle event, which comes after the
+        # click returns; the item may also be redrawn, open, once its
+        # exchange ends. Read it once its answer is in.
+        WebDriverWait(self.driver, 2, poll_frequency=0.05).until(
+            lambda d: "answered" in [c.text for c in d.find_elements(By.CSS_SELECTOR, "#journal li dd")])
         item = self.driver.find_element(By.CSS_SELECTOR, "#journal li")
-        item.find_element(By.TAG_NAME, "summary").click()
         cells = [c.text for c in item.find_elements(By.CSS_SELECTOR, "table td")]
         self.assertIn("Authorization", cells)
         self.assertIn("Basic ana", cells)

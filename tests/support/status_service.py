@@ -7,6 +7,7 @@ import os
 import resource
 import subprocess
 import sys
+import time
 
 SERVICE = os.environ.get("STATUS_SERVICE",
                          os.path.join(os.path.dirname(__file__), "..", "..", "tools", "status-service"))
@@ -44,9 +45,16 @@ class StatusService:
         assert code == 200, code
         return json.loads(body)
 
-    def entries(self, kind="request"):
-        """The journal's entries of one kind, oldest first."""
-        return [e for e in reversed(self.journal()["entries"]) if e["kind"] == kind]
+    def entries(self, kind="request", settled=True):
+        """The journal's entries of one kind, oldest first. A host has its
+        answer before the service writes how the exchange ended: `settled`
+        waits (5 s at most) until every request's exchange has."""
+        deadline = time.monotonic() + 5
+        while True:
+            entries = [e for e in reversed(self.journal()["entries"]) if e["kind"] == kind]
+            if not settled or all(e.get("state", "done") == "done" for e in entries) or time.monotonic() > deadline:
+                return entries
+            time.sleep(0.02)
 
     def control(self, method, path, value=None, token=True):
         """(status, JSON) of a change, with the service's token or `token`."""
